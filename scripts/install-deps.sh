@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need, only when some are missing.
+# Idempotent and quick when everything is present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libjpeg62-turbo-dev zlib1g-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-ipafont-gothic
+  qt6-base-dev
+  libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev libtiff-dev libwebp-dev
+  xvfb xauth
+)
+# Extra packages for optional targets: `make fuzz` needs clang's runtime, the benchmarks need the
+# reference PNG decoders.
+case "${1:-}" in
+  fuzz)  PACKAGES+=(clang libclang-rt-14-dev) ;;
+  bench) PACKAGES+=(libpng-dev libspng-dev) ;;
+esac
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

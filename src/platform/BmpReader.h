@@ -1,0 +1,15 @@
+#pragma once
+// The platform's BMP file reader: file header plus a DIB with a core (OS/2), info, v4 or v5
+// header. Malformed files raise EInvalidGraphic with a clear message.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/Bitmap.h"
+
+namespace zorvik {
+
+Bitmap ReadBmpFile(const std::string& fileName);
+Bitmap ReadBmpMemory(std::span<const uint8_t> data);
+
+}  // namespace zorvik

@@ -1,0 +1,27 @@
+#pragma once
+// Lists of text lines and text files. Files are written with CR LF after every line; reading
+// accepts CR LF, LF and a lone CR.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik {
+
+using StringList = std::vector<std::string>;
+
+// Splits text into lines (CR LF, LF or CR end a line; a last line without an end counts).
+StringList SplitLines(std::string_view text);
+// Joins lines, each followed by CR LF.
+std::string JoinLines(const StringList& lines);
+
+// Reads a whole text file into lines; throws EFileError when it cannot be read.
+StringList LoadStringsFromFile(const std::string& fileName);
+// Writes the lines (CR LF each), replacing the file; throws EFileError on failure.
+void SaveStringsToFile(const StringList& lines, const std::string& fileName);
+
+// The first field of a line read as comma text: leading blanks (characters up to and including
+// space) skipped; a field starting with '"' runs to the next '"' with "" standing for one '"';
+// otherwise it runs up to the first comma or blank.
+std::string FirstCommaTextField(std::string_view line);
+
+}  // namespace zorvik
