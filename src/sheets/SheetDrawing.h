@@ -1,0 +1,26 @@
+#pragma once
+// The geometry and the drawing steps of one sheet.
+#include <string>
+
+#include "platform/Canvas.h"
+#include "sheets/ThumbFit.h"
+
+namespace zorvik {
+
+// The cell at row, column: left = column * cellWidth, top = row * cellHeight, right and bottom
+// one short of the next cell (as the page's map area has them).
+Rect CellRect(int row, int column, int cellWidth, int cellHeight);
+// Where the picture goes: the fitted rectangle moved into the cell, inset by space on the left
+// and top and by twice space on the right and bottom.
+Rect PictureRect(int row, int column, int cellWidth, int cellHeight, const TFitBounds& fitted,
+                 int space);
+// The bare name of fileName centred at the cell's bottom (never left of the cell), two pixels
+// above its bottom, in black on an opaque box of backColor, in the canvas's current font.
+void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& cell,
+                       TColor backColor);
+// The caption centred on the sheet's width (x not limited), at the top edge or touching the
+// bottom edge, in font (with its colour) on a box of boxColor.
+void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, bool top,
+                 TColor boxColor);
+
+}  // namespace zorvik

@@ -1,0 +1,74 @@
+#pragma once
+// The whole option set of a sheet run as one plain value: sheet size, grid, spacing, labels,
+// output, JPEG settings, colours and caption. The GUI reads it from its controls when a command
+// starts; the CLI builds it from the settings file and its flags.
+#include <array>
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Font.h"
+
+namespace zorvik {
+
+struct TSheetSize {
+    const char* text;
+    int width;
+    int height;
+};
+
+// The six sheet sizes, in the order of the size list.
+inline constexpr std::array<TSheetSize, 6> kSheetSizes{{
+    {"640 x 480", 640, 480},
+    {"800 x 600", 800, 600},
+    {"1024 x 768", 1024, 768},
+    {"1200 x 900", 1200, 900},
+    {"1280 x 960", 1280, 960},
+    {"1600 x 1200", 1600, 1200},
+}};
+
+inline constexpr int kMinDiv = 2;
+inline constexpr int kMaxDiv = 16;
+inline constexpr int kMinSpace = 0;
+inline constexpr int kMaxSpace = 3;
+inline constexpr int kMinQuality = 1;
+inline constexpr int kMaxQuality = 100;
+
+struct TSheetOptions {
+    int sizeIndex = 0;           // index into kSheetSizes
+    int divX = 8;                // columns, kMinDiv..kMaxDiv
+    int divY = 6;                // rows, kMinDiv..kMaxDiv
+    int space = 0;               // inset of each picture, kMinSpace..kMaxSpace
+    bool showFileName = true;    // file-name label in each cell
+    std::string prefix = "THUMB";
+    bool autoPrefix = true;      // the list sets the prefix from the folder of added pictures
+    std::string outputFolder;    // empty until the caller sets it (default: DefaultOutputFolder)
+    bool makeHtml = false;
+    int jpegQuality = 50;        // kMinQuality..kMaxQuality
+    bool grayScale = false;
+    TColor backgroundColor = clWhite;
+    TColor nameBackColor = clWhite;  // box behind the file-name labels
+    std::string captionText;         // empty: no caption
+    Font captionFont = DefaultCaptionFont();
+    bool captionTop = true;          // caption at the top edge, else at the bottom edge
+    Font nameFont = DefaultLabelFont();
+
+    // Brings every ranged value into its range: a size index outside 0..5 becomes 0; grid
+    // counts, spacing and quality are clamped.
+    void Clamp();
+
+    // Of the selected size (sizeIndex must be in range; call Clamp first).
+    int SheetWidth() const;
+    int SheetHeight() const;
+    int CellWidth() const { return SheetWidth() / divX; }
+    int CellHeight() const { return SheetHeight() / divY; }
+    int CellsPerSheet() const { return divX * divY; }
+    // Number of sheets for pictureCount pictures: rounded up, 0 for none.
+    int PageCount(int pictureCount) const;
+
+    friend bool operator==(const TSheetOptions&, const TSheetOptions&) = default;
+};
+
+// Number of sheets for pictureCount pictures on a divX x divY grid: rounded up, 0 for none.
+int PageCount(int pictureCount, int divX, int divY);
+
+}  // namespace zorvik
