@@ -1,0 +1,58 @@
+#pragma once
+// The settings file zorvik.cfg in the home folder: 19 positional lines, no keys.
+//
+//  0 window top          7 columns (2..16)          14 picture dialog folder
+//  1 window left         8 rows (2..16)             15 label background colour
+//  2 window width        9 file-name labels flag    16 sheet background colour
+//  3 window height      10 spacing (0..3)           17 HTML pages flag
+//  4 file-name prefix   11 automatic prefix flag    18 "Config End"
+//  5 output folder      12 JPEG quality (25..100)
+//  6 sheet size index   13 greyscale flag
+//
+// Reading is forgiving: a missing file or a missing line ends the reading there and whatever was
+// read stays applied; a number line that does not parse counts as 0 and is then clamped. Lines 2,
+// 3 and 18 are written but never read; line 17 is read only when the file has more than 18 lines,
+// so an older file's end marker at index 17 is not taken for the flag. Writing never reports an
+// error to the user.
+#include <string>
+
+#include "platform/StringList.h"
+#include "sheets/SheetOptions.h"
+
+namespace zorvik {
+
+inline constexpr const char* kSettingsFileName = "zorvik.cfg";
+
+// The saved values that are not sheet options.
+struct TSavedWindowState {
+    int top = 136;   // main window's top edge, screen pixels
+    int left = 191;  // main window's left edge
+    int width = 0;   // outer size: written for reference, never read back
+    int height = 0;
+    // Written: the picture dialog's current folder at close. Read: the folder in which the
+    // picture dialog opens on its next use (FStartFolder), empty when the file has none.
+    std::string pictureFolder;
+};
+
+// homeFolder (ending with '/') + "zorvik.cfg".
+std::string SettingsFileName(const std::string& homeFolder);
+
+// The 19 lines the settings file holds for these values.
+StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& window);
+
+// Applies the lines in order onto options and window; values of lines not present stay as they
+// are. Never throws.
+void ApplySettingsLines(const StringList& lines, TSheetOptions& options, TSavedWindowState& window);
+
+// Reads homeFolder's settings file into options and window (ApplySettingsLines); nothing changes
+// when the file cannot be read. Never throws.
+void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
+                  TSavedWindowState& window);
+
+// Writes the settings file through a temporary file in the same folder renamed over the old one,
+// so a failure at any point leaves an existing file as it was. Returns false on failure (the
+// program itself ignores it); never throws.
+bool SaveSettings(const std::string& homeFolder, const TSheetOptions& options,
+                  const TSavedWindowState& window);
+
+}  // namespace zorvik

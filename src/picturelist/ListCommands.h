@@ -1,0 +1,62 @@
+#pragma once
+// The picture list commands as plain logic: the window calls these and then shows the results
+// (the status text, the new prefix, the enabling of the commands).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "picturelist/PictureList.h"
+#include "platform/StringList.h"
+
+namespace zorvik {
+
+// Status line texts: "3 files add", "3 lists removed".
+std::string FilesAddText(int count);
+std::string ListsRemovedText(int count);
+
+// What an adding command did besides changing the list.
+struct TAddResult {
+    int added = 0;
+    // The text for the Prefix edit when the automatic prefix applies (autoPrefix on and a folder
+    // known); empty optional: leave Prefix alone.
+    std::optional<std::string> prefix;
+    std::string status;  // FilesAddText(added)
+};
+
+// The picture dialog closed. accepted false (Cancel): nothing is added. accepted true: each of
+// the dialog's selected file names (bare names, in the file list's order) is joined to folder
+// and appended unless listed; the automatic prefix is folder's last name (also when nothing was
+// added). Either way the current entry becomes the first added entry, or the last entry when
+// none was added (none when the list is empty).
+TAddResult AddFromPictureDialog(TPictureList& list, bool accepted, const std::string& folder,
+                                const StringList& selectedFileNames, bool autoPrefix);
+
+// Clipboard text: every line's first comma-text field that names an existing file (not a
+// folder) is appended as written. The automatic prefix, only when something was added, comes
+// from the folder of the last line's field that has one; a field without a folder part leaves
+// Prefix alone. The current entry is not moved.
+TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool autoPrefix);
+
+// Files dropped on the main window, in drop order: a name is taken when it matches masks
+// (FMasks item 0, ";"-separated wildcards, letter case ignored). The automatic prefix comes from
+// the folder of the last dropped name, taken or not. The current entry is not moved.
+TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames,
+                           std::string_view masks, bool autoPrefix);
+
+// "Clear Selected": removes the selected entries when the list has a current entry.
+struct TRemoveResult {
+    int removed = 0;
+    std::string status;  // ListsRemovedText(removed)
+};
+TRemoveResult ClearSelected(TPictureList& list);
+
+// Enabling of the list commands, as ImageList1Click refreshes it. The picture dialog commands
+// are always on.
+struct TListCommandState {
+    bool addFromClipboard = false;  // the clipboard holds text
+    bool clearAll = false;          // the list has entries
+    bool clearSelected = false;     // at least one entry is selected
+};
+TListCommandState ListCommandEnabling(const TPictureList& list, bool clipboardHasText);
+
+}  // namespace zorvik
