@@ -19,9 +19,8 @@ struct TCounts {
     bool showFileNameEnabled = false;  // "Show FileName": the list has a current entry
 };
 
-// (count + columns*rows - 1) div (columns*rows); 0 for an empty list.
-int PageCount(int count, int divX, int divY);
-
+// options need not be clamped: a size index outside 0..5 counts as entry 0 and the grid counts
+// are brought into 2..16, as the controls holding them would.
 TCounts ComputeCounts(const TPictureList& list, const TSheetOptions& options);
 
 }  // namespace zorvik
