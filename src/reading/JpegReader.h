@@ -1,0 +1,19 @@
+#pragma once
+// JPEG decoding through libjpeg at full size with the library's default quality settings.
+// Colour pictures (YCbCr, RGB, CMYK, YCCK) become 24-bit bitmaps; greyscale pictures 8-bit
+// bitmaps with a grey palette. A truncated or slightly damaged file yields what could be decoded
+// (libjpeg fills the rest); anything libjpeg cannot decode raises EInvalidGraphic with its message.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/Bitmap.h"
+
+namespace zorvik {
+
+// Throws EFileError when the file cannot be read, EInvalidGraphic for bad data or a picture
+// larger than kMaxPixels.
+Bitmap ReadJpegFile(const std::string& fileName);
+Bitmap ReadJpegMemory(std::span<const uint8_t> data);
+
+}  // namespace zorvik

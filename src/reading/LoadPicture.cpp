@@ -1,0 +1,104 @@
+#include "reading/LoadPicture.h"
+
+#include <array>
+#include <exception>
+#include <new>
+#include <string_view>
+
+#include "platform/BmpReader.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "png/Gldpng.h"
+#include "reading/JpegReader.h"
+
+namespace zorvik {
+
+namespace {
+
+enum class PictureKind { Jpeg, Rejected, Unknown };
+
+struct RegistryEntry {
+    std::string_view extension;  // upper case, without the dot
+    PictureKind kind;
+};
+
+// The extensions the loader knows beyond ".PNG" and ".BMP". Icons and metafiles are known kinds
+// of picture that the loader deliberately does not read.
+constexpr std::array<RegistryEntry, 7> kRegistry{{
+    {"JPG", PictureKind::Jpeg},
+    {"JPEG", PictureKind::Jpeg},
+    {"JIF", PictureKind::Jpeg},
+    {"JPE", PictureKind::Jpeg},
+    {"ICO", PictureKind::Rejected},
+    {"WMF", PictureKind::Rejected},
+    {"EMF", PictureKind::Rejected},
+}};
+
+PictureKind LookUp(std::string_view upperExtension) {
+    if (upperExtension.empty()) return PictureKind::Unknown;
+    upperExtension.remove_prefix(1);  // the dot
+    for (const auto& entry : kRegistry) {
+        if (entry.extension == upperExtension) return entry.kind;
+    }
+    return PictureKind::Unknown;
+}
+
+// Puts a freshly read picture into the target, keeping the target's progress handler.
+void TakePicture(Bitmap& target, Bitmap&& picture) {
+    Bitmap::ProgressHandler handler = std::move(target.OnProgress);
+    target = std::move(picture);
+    target.OnProgress = std::move(handler);
+}
+
+void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
+    const std::string ext = UpperCase(ExtractFileExt(fileName));
+    if (ext == ".PNG") {
+        // The PNG reader leaves its target untouched when the data end before the image, so it
+        // starts from an empty bitmap: the previous picture must never survive a read.
+        target.Clear();
+        TGLDPNG png;
+        png.SetImage(&target);
+        png.LoadFromFile(fileName);
+        return;
+    }
+    if (ext == ".BMP") {
+        TakePicture(target, ReadBmpFile(fileName));
+        return;
+    }
+    switch (LookUp(ext)) {
+    case PictureKind::Jpeg:
+        TakePicture(target, ReadJpegFile(fileName));
+        return;
+    case PictureKind::Rejected:
+        throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
+    case PictureKind::Unknown:
+        break;
+    }
+    throw EInvalidGraphic(ext.empty() ? std::string("No picture file extension")
+                                      : "Unknown picture file extension (" + ext + ")");
+}
+
+}  // namespace
+
+bool LoadPicture(Bitmap& target, const std::string& fileName, TSpiload* susie,
+                 std::string* reason) {
+    // The plug-in world is added by the plug-in host; until it is, every file is read by the
+    // built-in readers.
+    (void)susie;
+    std::string message;
+    try {
+        ReadBuiltIn(target, fileName);
+        return false;
+    } catch (const std::bad_alloc&) {
+        message = "Out of memory";
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    target.Clear();
+    if (reason != nullptr) *reason = message;
+    return true;
+}
+
+}  // namespace zorvik
