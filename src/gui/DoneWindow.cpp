@@ -1,0 +1,51 @@
+#include "gui/DoneWindow.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+
+namespace zorvik {
+
+Tdonewin::Tdonewin(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Output done !");
+    setFixedSize(218, 205);
+
+    Label1 = new QLabel("Folder at", this);
+    Label1->move(8, 8);
+    FolderEdit = new QLineEdit(this);
+    FolderEdit->setGeometry(8, 24, 201, 20);
+    FolderEdit->setReadOnly(true);
+    Label2 = new QLabel("File(s)", this);
+    Label2->move(8, 48);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setGeometry(8, 64, 201, 105);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1Click(); });
+
+    OKButton1 = new QPushButton("Ok", this);
+    OKButton1->setGeometry(8, 176, 203, 25);
+    QFont big = OKButton1->font();
+    big.setBold(true);
+    big.setPixelSize(16);
+    OKButton1->setFont(big);
+    OKButton1->setDefault(true);
+    connect(OKButton1, &QPushButton::clicked, this, &QDialog::accept);
+
+    Opener = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+}
+
+void Tdonewin::ListBox1Click() {
+    QListWidgetItem* line = ListBox1->currentItem();
+    if (!line) return;
+    const QString file = FolderEdit->text() + "/" + line->text();
+    // A file that is not there (a failed sheet) would make the desktop complain in a window
+    // of its own; the design wants nothing to happen.
+    if (!QFileInfo(file).isFile()) return;
+    if (Opener) Opener(file);
+}
+
+}  // namespace zorvik

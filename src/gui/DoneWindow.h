@@ -1,0 +1,35 @@
+#pragma once
+// "Output done !": the folder of a Make run and the sheet files it wrote.
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace zorvik {
+
+class Tdonewin : public QDialog {
+    Q_OBJECT
+public:
+    // Opens a file with the desktop's program for it; true when something opened.
+    using FileOpener = std::function<bool(const QString& file)>;
+
+    explicit Tdonewin(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* FolderEdit;
+    QLabel* Label2;
+    QListWidget* ListBox1;
+    QPushButton* OKButton1;
+
+    // The double-click on a line: opens folder + "/" + line, silently doing nothing when no
+    // line is current or the file is not there (a "... failed" line).
+    void ListBox1Click();
+
+    // The desktop (QDesktopServices) by default; tests put a recorder here.
+    FileOpener Opener;
+};
+
+}  // namespace zorvik

@@ -1,0 +1,32 @@
+#pragma once
+// A folder list: the current folder with its ancestors above it and its subfolders below it.
+// Activating an entry (double-click or Enter) makes it the current folder. The root "/" is
+// the top of every chain; folder texts have no trailing '/' except the root itself.
+#include <QListWidget>
+#include <QString>
+
+namespace zorvik {
+
+class TFolderList : public QListWidget {
+    Q_OBJECT
+public:
+    // Starts in the working folder.
+    explicit TFolderList(QWidget* parent = nullptr);
+
+    const QString& Directory() const { return directory_; }
+    // Makes dir (absolute or relative to the working folder) the current folder; throws
+    // EFileError when it is not an existing folder, leaving the current folder as it was.
+    void SetDirectory(const QString& dir);
+    // Re-reads the current folder from disk; throws EFileError when it is gone.
+    void Refresh();
+
+signals:
+    void DirectoryChanged(const QString& dir);
+
+private:
+    void Fill();
+
+    QString directory_;
+};
+
+}  // namespace zorvik

@@ -1,0 +1,78 @@
+#include "gui/SelDirDlg.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+
+#include "gui/FolderList.h"
+#include "gui/ModalQuestions.h"
+#include "gui/QtConvert.h"
+#include "platform/Errors.h"
+
+namespace zorvik {
+
+TDirSel::TDirSel(TModalQuestions& questions, QWidget* parent)
+    : QDialog(parent), questions_(questions) {
+    setWindowTitle("Select Folder");
+    // The caller's height shows only the folder list and the two buttons.
+    setFixedSize(194, 249);
+
+    DirectoryListBox1 = new TFolderList(this);
+    DirectoryListBox1->setGeometry(8, 8, 177, 193);
+
+    Button1 = new QPushButton("Ok", this);
+    Button1->setGeometry(24, 216, 65, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    Button2 = new QPushButton("Cancel", this);
+    Button2->setGeometry(104, 216, 65, 25);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    PopupMenu1 = new QMenu(this);
+    MakeFolder1 = PopupMenu1->addAction("Make Folder...");
+    HomeFolder1 = PopupMenu1->addAction("Move to Database Folder");
+    connect(MakeFolder1, &QAction::triggered, this, &TDirSel::MakeFolder1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDirSel::PopupMenu1Popup);
+    PopupMenu1Popup();
+    DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+                PopupMenu1->popup(DirectoryListBox1->viewport()->mapToGlobal(pos));
+            });
+}
+
+QString TDirSel::Directory() const { return DirectoryListBox1->Directory(); }
+
+void TDirSel::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TDirSel::FormShow() {
+    try {
+        DirectoryListBox1->Refresh();
+    } catch (const EFileError&) {
+        DirectoryListBox1->SetDirectory("/");
+    }
+}
+
+void TDirSel::MakeFolder1Click() {
+    QString path = DirectoryListBox1->Directory();
+    if (!path.endsWith('/')) path += '/';
+    std::string name;
+    if (!questions_.InputQuery("New Folder", "Folder Name", name)) return;
+    path += QStr(name);
+    // mkdir, not mkpath: one level only, and an existing folder counts as a failure.
+    if (QDir().mkdir(path)) {
+        DirectoryListBox1->SetDirectory(path);
+    } else {
+        questions_.ShowMessage("Cannot create " + StdStr(path));
+    }
+    raise();
+    activateWindow();
+}
+
+void TDirSel::PopupMenu1Popup() { HomeFolder1->setEnabled(false); }
+
+}  // namespace zorvik

@@ -1,0 +1,22 @@
+#pragma once
+// "Version Info": the about box, a picture with the version and rights text and an "Ok" button.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace zorvik {
+
+class TVersion : public QDialog {
+    Q_OBJECT
+public:
+    explicit TVersion(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QPushButton* Button1;
+};
+
+// The version line shown in the about box, such as "Zorvik 1.0.0".
+QString VersionText();
+
+}  // namespace zorvik
