@@ -1,6 +1,9 @@
 #include "png/Gldpng.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "png/GldpngReader.h"
 
 namespace zorvik {
 
@@ -16,7 +19,46 @@ void TGLDPNG::SetImage(Bitmap* target) {
 Bitmap& TGLDPNG::Image() { return FImage != nullptr ? *FImage : *FBitmap; }
 const Bitmap& TGLDPNG::Image() const { return FImage != nullptr ? *FImage : *FBitmap; }
 
-void TGLDPNG::LoadFromStream(TStream&) { throw EGLDPNG("PNG LoadStream: Not PNG Format"); }
+void TGLDPNG::LoadFromStream(TStream& stream) {
+    TGLDPNGReadStream reader;
+    Bitmap& target = Image();
+    reader.FOnDecode = OnDecode;
+    reader.FOnPassword = OnPassword;
+    reader.FGraphicPassword = FPassword;
+    reader.FMacBinary = FMacBinary;
+    reader.FAlphaBitmap = FAlphaBitmap.get();
+    reader.FMaxPixels = FMaxPixels;
+
+    // Our own progress handler serves this load only; the target's comes back afterwards.
+    struct ProgressSwap {
+        Bitmap& target;
+        Bitmap::ProgressHandler saved;
+        bool active;
+        ~ProgressSwap() {
+            if (active) target.OnProgress = std::move(saved);
+        }
+    } swap{target, {}, static_cast<bool>(OnProgress)};
+    if (swap.active) {
+        swap.saved = std::move(target.OnProgress);
+        target.OnProgress = OnProgress;
+    }
+
+    reader.LoadFromStream(target, stream, 0);
+
+    FHasAlpha = reader.FHasAlpha;
+    FBitsPerPixel = reader.SrcBitCount();
+    FBGColor = reader.FBGColor;
+    FTransColor = reader.FTransColor;
+    FComment = reader.Comment();
+    FGamma = reader.FGamma;
+    FSBit = reader.FSBit;
+    FUnitSpec = reader.UnitSpec();
+    FXPixels = reader.XPixels();
+    FYPixels = reader.YPixels();
+    FInterlace = reader.FInterlace;
+    FGrayScale = reader.FGrayScale;
+    if (FImage == nullptr) FTransparent = FBitmap->Transparent();
+}
 
 void TGLDPNG::LoadFromFile(const std::string& fileName) {
     TFileStream stream(fileName);
