@@ -1,0 +1,82 @@
+#include "platform/StringList.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Errors.h"
+#include "platform/FileBytes.h"
+
+namespace zorvik {
+
+StringList SplitLines(std::string_view text) {
+    StringList lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            ++i;
+            if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string JoinLines(const StringList& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+StringList LoadStringsFromFile(const std::string& fileName) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+    // Editors may put a byte-order mark in front of UTF-8 text; it is not part of the first line.
+    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+    return SplitLines(view);
+}
+
+void SaveStringsToFile(const StringList& lines, const std::string& fileName) {
+    const std::string text = JoinLines(lines);
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) throw EFileError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw EFileError("Cannot write file \"" + fileName + "\"");
+}
+
+std::string FirstCommaTextField(std::string_view line) {
+    const auto code = [&](size_t i) { return static_cast<unsigned char>(line[i]); };
+    size_t i = 0;
+    while (i < line.size() && code(i) >= 1 && code(i) <= ' ') ++i;
+    std::string field;
+    if (i < line.size() && line[i] == '"') {
+        ++i;
+        while (i < line.size()) {
+            if (line[i] == '"') {
+                if (i + 1 < line.size() && line[i + 1] == '"') {
+                    field.push_back('"');
+                    i += 2;
+                    continue;
+                }
+                break;  // the closing quote
+            }
+            field.push_back(line[i++]);
+        }
+        return field;
+    }
+    const size_t start = i;
+    while (i < line.size() && line[i] != ',' && code(i) > ' ') ++i;
+    return std::string(line.substr(start, i - start));
+}
+
+}  // namespace zorvik

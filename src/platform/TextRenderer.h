@@ -1,0 +1,26 @@
+#pragma once
+// The text engine behind Canvas: fonts found through fontconfig (with its fallback faces for
+// characters the chosen face lacks), shaped with HarfBuzz and drawn with FreeType as grey glyphs
+// blended onto a 24-bit bitmap. Safe to call from any thread; calls are serialised.
+#include <string>
+#include <string_view>
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Font.h"
+
+namespace zorvik {
+
+// cx: the shaped advance of the text; cy: ascent plus descent of the font's face (also for an
+// empty text).
+TextSize MeasureText(const Font& font, std::string_view text);
+
+// Draws the glyphs (and underline / strike-out lines) of the text in the given plain RGB colour
+// with the top-left corner of its extent at (x, y); no background. Clipped to the 24-bit target.
+void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::string_view text);
+
+// The file of the face the font resolves to first (empty when there is none); shows what a
+// family name maps to.
+std::string ResolvedFontFile(const Font& font);
+
+}  // namespace zorvik
