@@ -1,0 +1,139 @@
+#include "app/Settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <span>
+
+#include "sheets/FileReplace.h"
+
+namespace zorvik {
+
+namespace {
+
+constexpr int kSettingsLineCount = 19;
+constexpr int kQualityFloor = 25;  // a saved quality below this is read back as this
+constexpr const char* kEndMarker = "Config End";
+
+// A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
+// line that holds text or a number too large for 32 bits.
+int ParseInt(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+    return value;
+}
+
+std::string Flag(bool on) { return on ? "1" : "0"; }
+
+// A line break inside a text value would shift every later line; the value is cut there.
+std::string OneLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+}  // namespace
+
+std::string SettingsFileName(const std::string& homeFolder) {
+    return homeFolder + kSettingsFileName;
+}
+
+StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& window) {
+    StringList lines;
+    lines.reserve(kSettingsLineCount);
+    lines.push_back(std::to_string(window.top));
+    lines.push_back(std::to_string(window.left));
+    lines.push_back(std::to_string(window.width));
+    lines.push_back(std::to_string(window.height));
+    lines.push_back(OneLine(options.prefix));
+    lines.push_back(OneLine(options.outputFolder));
+    lines.push_back(std::to_string(options.sizeIndex));
+    lines.push_back(std::to_string(options.divX));
+    lines.push_back(std::to_string(options.divY));
+    lines.push_back(Flag(options.showFileName));
+    lines.push_back(std::to_string(options.space));
+    lines.push_back(Flag(options.autoPrefix));
+    lines.push_back(std::to_string(options.jpegQuality));
+    lines.push_back(Flag(options.grayScale));
+    lines.push_back(OneLine(window.pictureFolder));
+    lines.push_back(std::to_string(options.nameBackColor));
+    lines.push_back(std::to_string(options.backgroundColor));
+    lines.push_back(Flag(options.makeHtml));
+    lines.push_back(kEndMarker);
+    return lines;
+}
+
+void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
+                        TSavedWindowState& window) {
+    // Lines are applied in order; the first missing line ends the reading and everything after
+    // it keeps its value.
+    const size_t count = lines.size();
+    const auto number = [&](size_t i) { return ParseInt(lines[i]); };
+
+    if (count == 0) return;
+    window.top = number(0);
+    if (count <= 1) return;
+    window.left = number(1);
+    // Lines 2 and 3 (the window's size) are not read.
+    if (count <= 4) return;
+    options.prefix = lines[4];
+    if (count <= 5) return;
+    options.outputFolder = lines[5];
+    if (count <= 6) return;
+    const int sizeIndex = number(6);
+    // An index the size list does not hold would leave no size selected; keep the first entry.
+    const bool sizeInRange = sizeIndex >= 0 && sizeIndex < static_cast<int>(kSheetSizes.size());
+    options.sizeIndex = sizeInRange ? sizeIndex : 0;
+    if (count <= 7) return;
+    options.divX = std::clamp(number(7), kMinDiv, kMaxDiv);
+    if (count <= 8) return;
+    options.divY = std::clamp(number(8), kMinDiv, kMaxDiv);
+    if (count <= 9) return;
+    options.showFileName = number(9) != 0;
+    if (count <= 10) return;
+    options.space = std::clamp(number(10), kMinSpace, kMaxSpace);
+    if (count <= 11) return;
+    options.autoPrefix = number(11) != 0;
+    if (count <= 12) return;
+    options.jpegQuality = std::max(std::clamp(number(12), kMinQuality, kMaxQuality), kQualityFloor);
+    if (count <= 13) return;
+    options.grayScale = number(13) != 0;
+    if (count <= 14) return;
+    window.pictureFolder = lines[14];
+    if (count <= 15) return;
+    options.nameBackColor = number(15);
+    if (count <= 16) return;
+    options.backgroundColor = number(16);
+    // A file of 18 lines ends with its marker at index 17, which is not the HTML flag.
+    if (count <= 18) return;
+    options.makeHtml = number(17) != 0;
+}
+
+void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
+                  TSavedWindowState& window) {
+    StringList lines;
+    try {
+        lines = LoadStringsFromFile(SettingsFileName(homeFolder));
+    } catch (const std::exception&) {
+        return;  // no file or unreadable: every value keeps its default
+    }
+    ApplySettingsLines(lines, options, window);
+}
+
+bool SaveSettings(const std::string& homeFolder, const TSheetOptions& options,
+                  const TSavedWindowState& window) {
+    try {
+        const std::string text = JoinLines(SettingsLines(options, window));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        return WriteFileReplacing(SettingsFileName(homeFolder),
+                                  std::span<const uint8_t>(bytes, text.size()));
+    } catch (const std::exception&) {
+        return false;  // out of memory while building the text: nothing written
+    }
+}
+
+}  // namespace zorvik

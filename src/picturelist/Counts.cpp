@@ -1,0 +1,21 @@
+#include "picturelist/Counts.h"
+
+namespace zorvik {
+
+TCounts ComputeCounts(const TPictureList& list, const TSheetOptions& options) {
+    TSheetOptions clamped = options;
+    clamped.Clamp();
+    const int n = list.Count();
+    TCounts counts;
+    counts.pageCount = clamped.PageCount(n);
+    counts.imageCountText = std::to_string(n) + " Images";
+    counts.fileCountText = std::to_string(counts.pageCount) + " Files";
+    counts.thumbWidth = clamped.CellWidth();
+    counts.thumbHeight = clamped.CellHeight();
+    counts.makeEnabled = n > 0 && !clamped.outputFolder.empty();
+    counts.viewOnlyEnabled = n > 0;
+    counts.showFileNameEnabled = list.ItemIndex() != -1;
+    return counts;
+}
+
+}  // namespace zorvik

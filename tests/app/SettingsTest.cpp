@@ -1,0 +1,326 @@
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::ReadFileText;
+using test::TempDir;
+using test::WriteFileText;
+
+// A settings file's lines with values that all differ from the defaults.
+StringList SampleLines() {
+    return {"40",   "50",       "700",     "500", "PFX", "/out/dir", "3",       "12",
+            "4",    "0",        "2",       "0",   "80",  "1",        "/pics",   "255",
+            "65280", "1",       "Config End"};
+}
+
+// Options and window state as the file of SampleLines() leaves them.
+void ExpectSampleApplied(const TSheetOptions& o, const TSavedWindowState& w) {
+    EXPECT_EQ(w.top, 40);
+    EXPECT_EQ(w.left, 50);
+    EXPECT_EQ(o.prefix, "PFX");
+    EXPECT_EQ(o.outputFolder, "/out/dir");
+    EXPECT_EQ(o.sizeIndex, 3);
+    EXPECT_EQ(o.divX, 12);
+    EXPECT_EQ(o.divY, 4);
+    EXPECT_FALSE(o.showFileName);
+    EXPECT_EQ(o.space, 2);
+    EXPECT_FALSE(o.autoPrefix);
+    EXPECT_EQ(o.jpegQuality, 80);
+    EXPECT_TRUE(o.grayScale);
+    EXPECT_EQ(w.pictureFolder, "/pics");
+    EXPECT_EQ(o.nameBackColor, 255);
+    EXPECT_EQ(o.backgroundColor, 65280);
+    EXPECT_TRUE(o.makeHtml);
+}
+
+TEST(SettingsFile, RoundTripRestoresEveryValueWithTheQualityFloor) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/";
+    TSheetOptions saved;
+    saved.sizeIndex = 5;
+    saved.divX = 16;
+    saved.divY = 2;
+    saved.space = 3;
+    saved.showFileName = false;
+    saved.prefix = "Trip 2024, \"day\" #1 \xE6\x97\x85";  // spaces, comma, quotes, UTF-8
+    saved.autoPrefix = false;
+    saved.outputFolder = "/home/u/Sheets out/";
+    saved.makeHtml = true;
+    saved.jpegQuality = 10;
+    saved.grayScale = true;
+    saved.backgroundColor = clBtnFace;  // a system colour: negative
+    saved.nameBackColor = RGBColor(1, 2, 3);
+    TSavedWindowState window{-20, 3000, 640, 480, "/home/u/Pictures"};
+
+    ASSERT_TRUE(SaveSettings(home, saved, window));
+
+    TSheetOptions loaded;
+    TSavedWindowState loadedWindow;
+    LoadSettings(home, loaded, loadedWindow);
+    TSheetOptions expected = saved;
+    expected.jpegQuality = 25;
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(loadedWindow.top, -20);
+    EXPECT_EQ(loadedWindow.left, 3000);
+    EXPECT_EQ(loadedWindow.pictureFolder, "/home/u/Pictures");
+
+    const std::string text = ReadFileText(SettingsFileName(home));
+    EXPECT_EQ(text,
+              "-20\r\n3000\r\n640\r\n480\r\n" + saved.prefix +
+                  "\r\n/home/u/Sheets out/\r\n5\r\n16\r\n2\r\n0\r\n3\r\n0\r\n10\r\n1\r\n"
+                  "/home/u/Pictures\r\n197121\r\n-2147483633\r\n1\r\nConfig End\r\n");
+    // Nothing but the settings file is left in the folder (no temporary file).
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(SettingsFile, DefaultsWrittenAsDesigned) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    const StringList lines = SettingsLines(options, TSavedWindowState{});
+    const StringList expected = {"136", "191", "0", "0", "THUMB", "/home/u/", "0", "8", "6",
+                                 "1",   "0",   "1", "50", "0",   "",         "16777215",
+                                 "16777215", "0", "Config End"};
+    EXPECT_EQ(lines, expected);
+}
+
+struct ReadCase {
+    const char* name;
+    std::function<void(StringList&)> edit;  // changes SampleLines()
+    std::function<void(const TSheetOptions&, const TSavedWindowState&)> check;
+};
+
+// Each case starts from SampleLines() and from default values.
+const std::vector<ReadCase>& ReadCases() {
+    static const std::vector<ReadCase> cases = {
+        {"whole file", [](StringList&) {}, ExpectSampleApplied},
+        {"lines after the end marker ignored",
+         [](StringList& l) {
+             l.insert(l.end(), {"0", "garbage", "99"});
+         },
+         ExpectSampleApplied},
+        {"window size lines may hold anything",
+         [](StringList& l) {
+             l[2] = "wide";
+             l[3] = "";
+         },
+         ExpectSampleApplied},
+        {"short file: lines present applied, the rest default",
+         [](StringList& l) { l.resize(9); },
+         [](const TSheetOptions& o, const TSavedWindowState& w) {
+             EXPECT_EQ(w.top, 40);
+             EXPECT_EQ(o.prefix, "PFX");
+             EXPECT_EQ(o.divY, 4);
+             EXPECT_TRUE(o.showFileName);  // line 9 missing
+             EXPECT_EQ(o.space, 0);
+             EXPECT_EQ(o.jpegQuality, 50);
+             EXPECT_EQ(o.backgroundColor, clWhite);
+             EXPECT_FALSE(o.makeHtml);
+         }},
+        {"file of 3 lines: top and left only",
+         [](StringList& l) { l.resize(3); },
+         [](const TSheetOptions& o, const TSavedWindowState& w) {
+             EXPECT_EQ(w.top, 40);
+             EXPECT_EQ(w.left, 50);
+             EXPECT_EQ(o, TSheetOptions{});
+         }},
+        {"17 lines: the flag of line 17 keeps its default",
+         [](StringList& l) { l.resize(17); },
+         [](const TSheetOptions& o, const TSavedWindowState&) {
+             EXPECT_EQ(o.backgroundColor, 65280);
+             EXPECT_FALSE(o.makeHtml);
+         }},
+        {"18 lines: line 17 is not read even when it holds 1",
+         [](StringList& l) { l.resize(18); },
+         [](const TSheetOptions& o, const TSavedWindowState&) {
+             EXPECT_EQ(o.backgroundColor, 65280);
+             EXPECT_FALSE(o.makeHtml);
+         }},
+        {"18 lines with the end marker at index 17",
+         [](StringList& l) {
+             l.resize(18);
+             l[17] = "Config End";
+         },
+         [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_FALSE(o.makeHtml); }},
+        {"19 lines: line 17 read",
+         [](StringList& l) { l[17] = "7"; },
+         [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_TRUE(o.makeHtml); }},
+        {"empty prefix and folder lines restore empty texts",
+         [](StringList& l) {
+             l[4] = "";
+             l[5] = "";
+             l[14] = "";
+         },
+         [](const TSheetOptions& o, const TSavedWindowState& w) {
+             EXPECT_EQ(o.prefix, "");
+             EXPECT_EQ(o.outputFolder, "");
+             EXPECT_EQ(w.pictureFolder, "");
+             EXPECT_EQ(o.divX, 12);
+         }},
+        {"number lines holding text give 0, then clamped",
+         [](StringList& l) {
+             for (int i : {0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17}) l[i] = "abc";
+             l[9] = "1x";
+             l[13] = " ";
+             l[16] = "99999999999";  // does not fit 32 bits
+         },
+         [](const TSheetOptions& o, const TSavedWindowState& w) {
+             EXPECT_EQ(w.top, 0);
+             EXPECT_EQ(w.left, 0);
+             EXPECT_EQ(o.sizeIndex, 0);
+             EXPECT_EQ(o.divX, 2);
+             EXPECT_EQ(o.divY, 2);
+             EXPECT_FALSE(o.showFileName);
+             EXPECT_EQ(o.space, 0);
+             EXPECT_FALSE(o.autoPrefix);
+             EXPECT_EQ(o.jpegQuality, 25);
+             EXPECT_FALSE(o.grayScale);
+             EXPECT_EQ(o.nameBackColor, 0);
+             EXPECT_EQ(o.backgroundColor, 0);
+             EXPECT_FALSE(o.makeHtml);
+             EXPECT_EQ(o.prefix, "PFX");  // text lines after them still read
+         }},
+        {"out-of-range values clamped, flags any non-zero",
+         [](StringList& l) {
+             l[7] = "40";
+             l[8] = "-3";
+             l[9] = "-1";
+             l[10] = "9";
+             l[12] = "500";
+         },
+         [](const TSheetOptions& o, const TSavedWindowState&) {
+             EXPECT_EQ(o.divX, 16);
+             EXPECT_EQ(o.divY, 2);
+             EXPECT_TRUE(o.showFileName);
+             EXPECT_EQ(o.space, 3);
+             EXPECT_EQ(o.jpegQuality, 100);
+         }},
+        {"quality below the floor and signs and blanks around numbers",
+         [](StringList& l) {
+             l[12] = "-7";
+             l[7] = " +5 ";
+         },
+         [](const TSheetOptions& o, const TSavedWindowState&) {
+             EXPECT_EQ(o.jpegQuality, 25);
+             EXPECT_EQ(o.divX, 5);
+         }},
+        {"size index 6 selects entry 0", [](StringList& l) { l[6] = "6"; },
+         [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_EQ(o.sizeIndex, 0); }},
+        {"size index -1 selects entry 0", [](StringList& l) { l[6] = "-1"; },
+         [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_EQ(o.sizeIndex, 0); }},
+        {"size index 5 kept", [](StringList& l) { l[6] = "5"; },
+         [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_EQ(o.sizeIndex, 5); }},
+        {"negative colours kept",
+         [](StringList& l) {
+             l[15] = "-2147483633";
+             l[16] = "-2147483643";
+         },
+         [](const TSheetOptions& o, const TSavedWindowState&) {
+             EXPECT_EQ(o.nameBackColor, clBtnFace);
+             EXPECT_EQ(o.backgroundColor, clWindow);
+         }},
+    };
+    return cases;
+}
+
+TEST(SettingsFile, ReadingTable) {
+    for (const ReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.name);
+        StringList lines = SampleLines();
+        c.edit(lines);
+        TSheetOptions options;
+        TSavedWindowState window;
+        ApplySettingsLines(lines, options, window);
+        c.check(options, window);
+    }
+}
+
+TEST(SettingsFile, LineSixHoldingThreeSelects1200x900) {
+    StringList lines = SampleLines();
+    lines[6] = "3";
+    TSheetOptions options;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, options, window);
+    ASSERT_EQ(options.sizeIndex, 3);
+    EXPECT_STREQ(kSheetSizes[static_cast<size_t>(options.sizeIndex)].text, "1200 x 900");
+}
+
+TEST(SettingsFile, FileLineEndsAndMissingFile) {
+    struct Case {
+        const char* name;
+        const char* separator;
+    };
+    for (const Case& c : {Case{"LF", "\n"}, Case{"CR", "\r"}, Case{"CR LF", "\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string text;
+        for (const std::string& line : SampleLines()) text += line + c.separator;
+        WriteFileText(dir.File(kSettingsFileName), text);
+        TSheetOptions options;
+        TSavedWindowState window;
+        LoadSettings(dir.Path() + "/", options, window);
+        ExpectSampleApplied(options, window);
+    }
+
+    TempDir dir;
+    TSheetOptions options;
+    options.outputFolder = "/default/";
+    TSavedWindowState window;
+    LoadSettings(dir.Path() + "/", options, window);  // no file: nothing changes
+    TSheetOptions expected;
+    expected.outputFolder = "/default/";
+    EXPECT_EQ(options, expected);
+    EXPECT_EQ(window.top, 136);
+    EXPECT_EQ(window.left, 191);
+}
+
+TEST(SettingsFile, TextWithLineBreakDoesNotShiftLaterLines) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/";
+    TSheetOptions saved;
+    saved.prefix = "two\nlines";
+    saved.outputFolder = "/a\r\nb";
+    saved.divX = 9;
+    ASSERT_TRUE(SaveSettings(home, saved, TSavedWindowState{}));
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    LoadSettings(home, loaded, window);
+    EXPECT_EQ(loaded.prefix, "two");
+    EXPECT_EQ(loaded.outputFolder, "/a");
+    EXPECT_EQ(loaded.divX, 9);
+}
+
+TEST(SettingsFile, WriteFailuresAreQuietAndKeepTheOldFile) {
+    TempDir dir;
+    // A folder that does not exist.
+    EXPECT_FALSE(SaveSettings(dir.Path() + "/missing/", TSheetOptions{}, TSavedWindowState{}));
+
+    // The settings name taken by a folder that cannot be replaced: it stays, and no temporary
+    // file is left behind.
+    const std::string home = dir.Path() + "/home/";
+    std::filesystem::create_directories(home + kSettingsFileName);
+    WriteFileText(home + kSettingsFileName + "/keep", "x");
+    EXPECT_FALSE(SaveSettings(home, TSheetOptions{}, TSavedWindowState{}));
+    EXPECT_EQ(ReadFileText(home + kSettingsFileName + "/keep"), "x");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace zorvik
