@@ -65,7 +65,6 @@ public:
     void MakeSheet(int start, bool write, int page, int lastPage);
 
 private:
-    void ResetSheet();
     void WriteSheet(int page, int lastPage);
 
     TSheetOptions options_;
@@ -79,7 +78,7 @@ private:
     StringList html_;         // the page being built
     std::string prevPage_;    // full name of the page saved last in this run
     int backLineIndex_ = -1;
-    TMakeResult* result_ = nullptr;  // the Make run in progress
+    TMakeResult run_;         // the Make run in progress, or the last one
 };
 
 }  // namespace zorvik

@@ -1,0 +1,31 @@
+#include "sheets/SheetOptions.h"
+
+#include <algorithm>
+
+namespace zorvik {
+
+void TSheetOptions::Clamp() {
+    if (sizeIndex < 0 || sizeIndex >= static_cast<int>(kSheetSizes.size())) sizeIndex = 0;
+    divX = std::clamp(divX, kMinDiv, kMaxDiv);
+    divY = std::clamp(divY, kMinDiv, kMaxDiv);
+    space = std::clamp(space, kMinSpace, kMaxSpace);
+    jpegQuality = std::clamp(jpegQuality, kMinQuality, kMaxQuality);
+}
+
+int TSheetOptions::SheetWidth() const { return kSheetSizes.at(static_cast<size_t>(sizeIndex)).width; }
+
+int TSheetOptions::SheetHeight() const {
+    return kSheetSizes.at(static_cast<size_t>(sizeIndex)).height;
+}
+
+int TSheetOptions::PageCount(int pictureCount) const {
+    return zorvik::PageCount(pictureCount, divX, divY);
+}
+
+int PageCount(int pictureCount, int divX, int divY) {
+    const int cells = divX * divY;
+    if (pictureCount <= 0 || cells <= 0) return 0;
+    return (pictureCount + cells - 1) / cells;
+}
+
+}  // namespace zorvik

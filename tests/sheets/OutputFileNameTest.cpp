@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/Errors.h"
+#include "sheets/OutputFileName.h"
+
+namespace zorvik {
+namespace {
+
+TEST(OutputFileName, NamesTheFirstFreeCounter) {
+    struct Case {
+        std::string folder, prefix;
+        std::set<std::string> existing;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/out", "THUMB", {}, "/out/THUMB-00000.jpg"},
+        {"/out/", "THUMB", {}, "/out/THUMB-00000.jpg"},
+        {"/", "ROOT", {}, "/ROOT-00000.jpg"},
+        {"/out", "", {}, "/out/-00000.jpg"},
+        {"/out", "THUMB", {"/out/THUMB-00000.jpg", "/out/THUMB-00002.jpg"}, "/out/THUMB-00001.jpg"},
+        // Only the .jpg name counts: a page of the same stem does not take it.
+        {"/out", "THUMB", {"/out/THUMB-00000.html"}, "/out/THUMB-00000.jpg"},
+        {"/out", "my pics, 2", {}, "/out/my pics, 2-00000.jpg"},
+        // A '/' in the prefix must not lead out of the folder.
+        {"/out", "../etc/x", {}, "/out/.._etc_x-00000.jpg"},
+    };
+    for (const Case& c : cases) {
+        auto exists = [&](const std::string& n) { return c.existing.count(n) > 0; };
+        EXPECT_EQ(OutputFileName(c.folder, c.prefix, exists), c.want) << c.folder << " " << c.prefix;
+    }
+}
+
+TEST(OutputFileName, FillsGapsThenCountsOn) {
+    // THUMB-00000 and THUMB-00002 exist; three sheets take 00001, 00003, 00004.
+    std::set<std::string> existing{"/o/THUMB-00000.jpg", "/o/THUMB-00002.jpg"};
+    auto exists = [&](const std::string& n) { return existing.count(n) > 0; };
+    std::vector<std::string> written;
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        written.push_back(OutputFileName("/o", "THUMB", exists));
+        existing.insert(written.back());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"/o/THUMB-00001.jpg", "/o/THUMB-00003.jpg",
+                                                 "/o/THUMB-00004.jpg"}));
+}
+
+TEST(OutputFileName, SixDigitCountersAndEmptyFolder) {
+    EXPECT_EQ(SheetFileName("/o", "THUMB", 99999), "/o/THUMB-99999.jpg");
+    EXPECT_EQ(SheetFileName("/o", "THUMB", 100000), "/o/THUMB-100000.jpg");
+    auto everyFiveDigitNameTaken = [](const std::string& n) { return n.size() == 18; };
+    EXPECT_EQ(OutputFileName("/o", "THUMB", everyFiveDigitNameTaken), "/o/THUMB-100000.jpg");
+    EXPECT_THROW(OutputFileName("", "THUMB", [](const std::string&) { return false; }), Exception);
+}
+
+}  // namespace
+}  // namespace zorvik

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakePictures.h"
+#include "platform/Canvas.h"
+#include "platform/Paths.h"
+#include "sheets/SheetDrawing.h"
+#include "sheets/SheetMaker.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::FakePictures;
+using test::TempDir;
+
+const TColor kGreen = RGBColor(0, 200, 0);
+
+// Every picture is a solid red 80 x 60 (fitted to 0,10,80,60 in an 80 x 80 cell).
+struct Sheet {
+    FakePictures pictures;
+    StringList names;
+    TSheetOptions options;
+    Sheet(int count, int w = 80, int h = 60) {
+        options.backgroundColor = kGreen;
+        options.showFileName = false;
+        for (int i = 0; i < count; ++i) {
+            names.push_back("/pics/" + std::to_string(i) + ".jpg");
+            pictures.AddSolid(names.back(), w, h, clRed);
+        }
+    }
+};
+
+TEST(SheetDrawing, CellAndPictureRectangles) {
+    struct Case {
+        int row, column, cw, ch;
+        Rect cell;
+    };
+    const Case cases[] = {
+        {0, 0, 80, 80, {0, 0, 79, 79}},
+        {0, 1, 80, 80, {80, 0, 159, 79}},
+        {5, 7, 80, 80, {560, 400, 639, 479}},   // last cell of 640 x 480 at 8 x 6
+        {6, 2, 341, 109, {682, 654, 1022, 762}},  // last cell of 1024 x 768 at 3 x 7
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellRect(c.row, c.column, c.cw, c.ch), c.cell);
+    // Space 2 insets by 2 on the left and top and by 4 on the right and bottom.
+    EXPECT_EQ(PictureRect(0, 0, 80, 80, {0, 10, 80, 60}, 2), (Rect{2, 12, 76, 66}));
+    EXPECT_EQ(PictureRect(1, 1, 80, 80, {0, 10, 80, 60}, 0), (Rect{80, 90, 160, 150}));
+}
+
+TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
+    Sheet s(1);
+    s.options.space = 2;
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    ASSERT_TRUE(maker.ViewOnly(-1));
+    const Bitmap& b = maker.Sheet();
+    ASSERT_EQ(b.Width(), 640);
+    ASSERT_EQ(b.Height(), 480);
+    struct Px {
+        int x, y;
+        TColor want;
+    };
+    const Px pixels[] = {
+        {2, 12, clRed}, {75, 65, clRed},                          // picture 2,12 .. 76,66
+        {1, 12, kGreen}, {2, 11, kGreen}, {76, 65, kGreen}, {75, 66, kGreen},
+        {0, 0, clBlack}, {78, 0, clBlack}, {0, 78, clBlack}, {78, 78, clBlack},  // frame
+        {79, 0, kGreen}, {0, 79, kGreen}, {79, 79, kGreen},      // last column and row of the cell
+        {120, 40, kGreen}, {639, 479, kGreen},                    // cells without a picture
+    };
+    for (const Px& p : pixels) {
+        EXPECT_EQ(b.PixelColor(p.x, p.y), p.want) << p.x << "," << p.y;
+    }
+}
+
+TEST(SheetMaker, RemainderColumnsAndRowsStayBackground) {
+    Sheet s(21, 341, 109);
+    s.options.sizeIndex = 2;  // 1024 x 768 at 3 x 7: cells 341 x 109
+    s.options.divX = 3;
+    s.options.divY = 7;
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    ASSERT_TRUE(maker.ViewOnly(0));
+    const Bitmap& b = maker.Sheet();
+    for (int y = 0; y < 768; ++y) ASSERT_EQ(b.PixelColor(1023, y), kGreen) << y;
+    for (int y = 763; y < 768; ++y) {
+        for (int x = 0; x < 1024; ++x) ASSERT_EQ(b.PixelColor(x, y), kGreen) << x << "," << y;
+    }
+    EXPECT_EQ(b.PixelColor(1022, 762), clRed);  // the pictures fill their cells up to there
+}
+
+TEST(SheetMaker, UnreadablePictureKeepsFrameAndShowsBackground) {
+    Sheet s(0);
+    s.names = {"/missing.jpg"};
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    ASSERT_TRUE(maker.ViewOnly(-1));
+    EXPECT_EQ(maker.Sheet().PixelColor(0, 0), clBlack);
+    EXPECT_EQ(maker.Sheet().PixelColor(40, 40), kGreen);
+}
+
+TEST(SheetMaker, ViewOnlyStartsAtTheCaret) {
+    struct Case {
+        int caret, first, count;
+    };
+    const Case cases[] = {{-1, 0, 16}, {10, 10, 16}, {25, 25, 5}, {29, 29, 1}, {30, 30, 0}};
+    for (const Case& c : cases) {
+        Sheet s(30);
+        s.options.divX = 4;
+        s.options.divY = 4;
+        s.options.outputFolder = "";  // View Only needs no output folder
+        std::vector<std::string> placed;
+        TSheetCallbacks callbacks;
+        callbacks.placed = [&](const Bitmap& picture, const TFitBounds&, const std::string& name) {
+            EXPECT_FALSE(picture.Empty());
+            placed.push_back(name);
+        };
+        TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
+        ASSERT_TRUE(maker.ViewOnly(c.caret));
+        ASSERT_EQ(static_cast<int>(placed.size()), c.count) << c.caret;
+        for (int i = 0; i < c.count; ++i) EXPECT_EQ(placed[static_cast<size_t>(i)], s.names[static_cast<size_t>(c.first + i)]);
+    }
+}
+
+TEST(SheetMaker, ReportsProgressPerCell) {
+    Sheet s(3);
+    s.options.divX = 2;
+    s.options.divY = 2;
+    std::vector<std::pair<int, int>> steps;
+    TSheetCallbacks callbacks;
+    callbacks.progress = [&](int position, int maximum) { steps.emplace_back(position, maximum); };
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
+    ASSERT_TRUE(maker.ViewOnly(-1));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}}));
+}
+
+TEST(SheetMaker, MakeStepsThroughTheListSheetBySheet) {
+    struct Case {
+        int pictures, divX, divY;
+        StringList lines;
+    };
+    const Case cases[] = {
+        {0, 8, 6, {}},
+        {48, 8, 6, {"THUMB-00000.jpg"}},
+        {49, 8, 6, {"THUMB-00000.jpg", "THUMB-00001.jpg"}},
+        {100, 8, 6, {"THUMB-00000.jpg", "THUMB-00001.jpg", "THUMB-00002.jpg"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Sheet s(c.pictures, 8, 6);
+        s.options.divX = c.divX;
+        s.options.divY = c.divY;
+        s.options.outputFolder = dir.Path();
+        std::vector<std::string> firstOfSheet;
+        int cell = 0;
+        TSheetCallbacks callbacks;
+        callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
+            if (cell++ % (c.divX * c.divY) == 0) firstOfSheet.push_back(name);
+        };
+        TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
+        const TMakeResult r = maker.Make();
+        EXPECT_TRUE(r.completed) << r.error;
+        EXPECT_EQ(r.folder, dir.Path());
+        EXPECT_EQ(r.doneLines, c.lines) << c.pictures;
+        EXPECT_EQ(r.failedSheets, 0);
+        ASSERT_EQ(firstOfSheet.size(), c.lines.size());
+        for (size_t k = 0; k < firstOfSheet.size(); ++k) {
+            EXPECT_EQ(firstOfSheet[k], s.names[k * 48]);
+            EXPECT_TRUE(FileExists(dir.File(c.lines[k])));
+        }
+    }
+}
+
+TEST(SheetMaker, SecondSheetOfFiftyHasTwoCells) {
+    TempDir dir;
+    Sheet s(50);
+    s.options.outputFolder = dir.Path();
+    s.options.makeHtml = true;
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    ASSERT_TRUE(maker.Make().completed);
+    // The sheet bitmap holds the last sheet: cells (0,0) and (0,1) drawn, the rest plain.
+    const Bitmap& b = maker.Sheet();
+    EXPECT_EQ(b.PixelColor(40, 40), clRed);
+    EXPECT_EQ(b.PixelColor(120, 40), clRed);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = (y < 80 ? 160 : 0); x < 640; ++x) ASSERT_EQ(b.PixelColor(x, y), kGreen);
+    }
+    const std::string page = test::ReadFileText(dir.File("THUMB-00001.html"));
+    size_t areas = 0;
+    for (size_t p = 0; (p = page.find("<AREA", p)) != std::string::npos; ++p) ++areas;
+    EXPECT_EQ(areas, 2u);
+    EXPECT_NE(page.find("WIDTH=\"640\" HEIGHT=\"480\""), std::string::npos);
+}
+
+TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
+    TempDir dir;
+    test::WriteFileText(dir.File("file"), "x");
+    for (const std::string& folder : {dir.File("missing/deeper"), dir.File("file/sub")}) {
+        Sheet s(10);
+        s.options.divX = 2;
+        s.options.divY = 2;
+        s.options.outputFolder = folder;
+        StringList status, streamed;
+        TSheetCallbacks callbacks;
+        callbacks.status = [&](const std::string& t) { status.push_back(t); };
+        callbacks.sheetDone = [&](const std::string& l) { streamed.push_back(l); };
+        TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
+        const TMakeResult r = maker.Make();
+        EXPECT_TRUE(r.completed) << r.error;
+        const StringList failed(3, "THUMB-00000.jpg... failed");
+        EXPECT_EQ(r.doneLines, failed) << folder;
+        EXPECT_EQ(streamed, failed);
+        EXPECT_EQ(r.failedSheets, 3);
+        EXPECT_EQ(status, StringList(3, "Write failed."));
+    }
+}
+
+TEST(SheetMaker, OtherFailuresEndTheRun) {
+    TempDir dir;
+    // A folder in the way of the first page: the page cannot be saved.
+    std::filesystem::create_directories(dir.File("THUMB-00000.html"));
+    Sheet s(10);
+    s.options.divX = 2;
+    s.options.divY = 2;
+    s.options.outputFolder = dir.Path();
+    s.options.makeHtml = true;
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    const TMakeResult r = maker.Make();
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.doneLines, StringList{"THUMB-00000.jpg"});
+    EXPECT_TRUE(FileExists(dir.File("THUMB-00000.jpg")));
+    EXPECT_FALSE(FileExists(dir.File("THUMB-00001.jpg")));
+
+    // An empty output folder ends a Make run before any sheet.
+    s.options.outputFolder = "";
+    s.options.makeHtml = false;
+    TSheetMaker noFolder(s.options, s.names, s.pictures.Loader());
+    const TMakeResult r2 = noFolder.Make();
+    EXPECT_FALSE(r2.completed);
+    EXPECT_TRUE(r2.doneLines.empty());
+}
+
+}  // namespace
+}  // namespace zorvik
