@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "png/Gldpng.h"
 #include "reading/JpegReader.h"
+#include "reading/Spiload.h"
 
 namespace zorvik {
 
@@ -78,13 +79,32 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
                                       : "Unknown picture file extension (" + ext + ")");
 }
 
+// The plug-in world: the host reads BMP files itself and everything else only through its
+// plug-ins; no built-in reader is tried. Errors raised by the host reach the caller.
+bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& susie,
+                      std::string* reason) {
+    if (!susie.Probe(fileName)) {
+        target.Clear();
+        if (reason != nullptr) *reason = "No Susie plug-in accepts this file";
+        return true;
+    }
+    if (!susie.ReadPicture() || susie.ResultBitmap() == nullptr) {
+        target.Clear();
+        if (reason != nullptr) {
+            *reason = susie.Ext() == ".BMP" ? "Cannot read this BMP file"
+                                            : "The Susie plug-in failed to read this file";
+        }
+        return true;
+    }
+    TakePicture(target, Bitmap(*susie.ResultBitmap()));
+    return false;
+}
+
 }  // namespace
 
 bool LoadPicture(Bitmap& target, const std::string& fileName, TSpiload* susie,
                  std::string* reason) {
-    // The plug-in world is added by the plug-in host; until it is, every file is read by the
-    // built-in readers.
-    (void)susie;
+    if (susie != nullptr) return LoadThroughSusie(target, fileName, *susie, reason);
     std::string message;
     try {
         ReadBuiltIn(target, fileName);

@@ -1,0 +1,187 @@
+#include "plugins/SpiPlugin.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/Errors.h"
+#include "zorvik/spi.h"
+
+namespace zorvik::spi {
+
+// Helpers of the entry points (internal to this file; the plug-in exports only the entry points).
+namespace {
+
+// Files larger than this are not read into memory.
+constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+int32_t CopyAnswer(const char* text, char* buf, int32_t buflen) {
+    if (buf == nullptr || buflen <= 0) return 0;
+    const size_t n = std::min(std::strlen(text), static_cast<size_t>(buflen - 1));
+    std::memcpy(buf, text, n);
+    buf[n] = '\0';
+    return static_cast<int32_t>(n);
+}
+
+// The input of GetPictureInfo and GetPicture: a file read from the given offset to its end, or
+// a memory block.
+std::vector<uint8_t> ReadInput(const char* buf, intptr_t len, uint32_t flag) {
+    if ((flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY) {
+        if (buf == nullptr || len < 0) throw EInvalidGraphic("No data");
+        const auto* data = reinterpret_cast<const uint8_t*>(buf);
+        return std::vector<uint8_t>(data, data + len);
+    }
+    if ((flag & SPI_INPUT_MASK) != SPI_INPUT_FILE || buf == nullptr || len < 0) {
+        throw EFileError("Unsupported input");
+    }
+    std::ifstream in(buf, std::ios::binary | std::ios::ate);
+    if (!in) throw EFileError("Cannot open file");
+    const int64_t size = static_cast<int64_t>(in.tellg());
+    if (size < len || size - len > kMaxFileBytes) throw EFileError("Bad file size");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size - len));
+    in.seekg(len);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw EFileError("Cannot read file");
+    return bytes;
+}
+
+// Runs one entry point's body, turning every exception into an error code: nothing may be
+// thrown across the interface.
+template <typename Body>
+int32_t Guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return SPI_NO_MEMORY;
+    } catch (const EFileError&) {
+        return SPI_FILE_READ_ERROR;
+    } catch (const EInvalidGraphic&) {
+        return SPI_BROKEN_DATA;
+    } catch (...) {
+        return SPI_INTERNAL_ERROR;
+    }
+}
+
+}  // namespace
+
+void CheckSize(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width * height > kMaxPixels) {
+        throw EInvalidGraphic("Bad picture size");
+    }
+}
+
+std::pair<void*, void*> BitmapToDib(const Bitmap& bitmap) {
+    const int bitCount = bitmap.BitCount();
+    const int height = bitmap.Height();
+    const size_t stride = bitmap.Stride();
+    size_t colors = 0;
+    if (bitCount <= 8) colors = size_t{1} << bitCount;
+
+    std::unique_ptr<uint8_t, FreeDeleter> info(
+        static_cast<uint8_t*>(std::calloc(1, 40 + colors * 4)));
+    std::unique_ptr<uint8_t, FreeDeleter> bits(
+        static_cast<uint8_t*>(std::malloc(stride * static_cast<size_t>(height))));
+    if (!info || !bits) throw std::bad_alloc();
+
+    uint8_t* h = info.get();
+    Put32(h, 40);
+    Put32(h + 4, static_cast<uint32_t>(bitmap.Width()));
+    Put32(h + 8, static_cast<uint32_t>(height));
+    Put16(h + 12, 1);
+    Put16(h + 14, static_cast<uint16_t>(bitCount));
+    Put32(h + 20, static_cast<uint32_t>(stride * static_cast<size_t>(height)));
+    Put32(h + 32, static_cast<uint32_t>(colors));
+    const auto& palette = bitmap.Palette();
+    for (size_t i = 0; i < colors && i < palette.size(); ++i) {
+        uint8_t* entry = h + 40 + 4 * i;
+        entry[0] = palette[i].blue;
+        entry[1] = palette[i].green;
+        entry[2] = palette[i].red;
+    }
+    // Bitmap rows are top-down and padded like DIB rows; the DIB stores them bottom-up.
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(bits.get() + static_cast<size_t>(height - 1 - y) * stride, bitmap.ScanLine(y),
+                    stride);
+    }
+    return {info.release(), bits.release()};
+}
+
+}  // namespace zorvik::spi
+
+using zorvik::spi::kFormat;
+using zorvik::spi::CopyAnswer;
+using zorvik::spi::Guarded;
+using zorvik::spi::ReadInput;
+
+extern "C" {
+
+SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
+    if (infono == 0) return CopyAnswer("00IN", buf, buflen);
+    if (infono == 1) return CopyAnswer(kFormat.description, buf, buflen);
+    if (infono < 2) return 0;
+    const size_t n = static_cast<size_t>(infono - 2) / 2;
+    if (n >= kFormat.masks.size()) return 0;
+    const auto& [mask, name] = kFormat.masks[n];
+    return CopyAnswer(infono % 2 == 0 ? mask : name, buf, buflen);
+}
+
+SPI_EXPORT int32_t IsSupported(const char* filename, void* dw) {
+    (void)filename;
+    if (dw == nullptr) return 0;
+    try {
+        return kFormat.IsMine(std::span(static_cast<const uint8_t*>(dw), SPI_HEADER_BYTES)) ? 1
+                                                                                           : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+SPI_EXPORT int32_t GetPictureInfo(const char* buf, intptr_t len, uint32_t flag,
+                                  SpiPictureInfo* info) {
+    if (info == nullptr) return SPI_INTERNAL_ERROR;
+    return Guarded([&] {
+        const std::vector<uint8_t> data = ReadInput(buf, len, flag);
+        const zorvik::spi::PictureSize size = kFormat.ReadSize(data);
+        zorvik::spi::CheckSize(size.width, size.height);
+        std::memset(info, 0, sizeof *info);
+        info->width = size.width;
+        info->height = size.height;
+        info->colorDepth = static_cast<int16_t>(size.depth);
+        info->hInfo = nullptr;
+        return SPI_OK;
+    });
+}
+
+SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void** pHBInfo,
+                              void** pHBm, SpiProgress progress, intptr_t lData) {
+    if (pHBInfo == nullptr || pHBm == nullptr) return SPI_INTERNAL_ERROR;
+    return Guarded([&] {
+        const std::vector<uint8_t> data = ReadInput(buf, len, flag);
+        if (progress != nullptr && progress(0, 1, lData) != 0) return SPI_ABORTED;
+        const zorvik::Bitmap bitmap = kFormat.Decode(data);
+        zorvik::spi::CheckSize(bitmap.Width(), bitmap.Height());
+        const auto [info, bits] = zorvik::spi::BitmapToDib(bitmap);
+        *pHBInfo = info;
+        *pHBm = bits;
+        if (progress != nullptr) progress(1, 1, lData);
+        return SPI_OK;
+    });
+}
+
+}  // extern "C"

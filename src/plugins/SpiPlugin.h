@@ -1,0 +1,41 @@
+#pragma once
+// What every plug-in we ship shares: the four entry points of zorvik/spi.h, implemented once
+// (SpiPlugin.cpp) over the description of one format that each plug-in defines.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace zorvik::spi {
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+    int depth = 0;  // bits per pixel of the file
+};
+
+struct Format {
+    const char* description;                                    // plug-in information 1
+    std::vector<std::pair<const char*, const char*>> masks;     // (file mask, format name)
+    // True when the start of a file (SPI_HEADER_BYTES, zeros after its end) is this format.
+    bool (*IsMine)(std::span<const uint8_t> head);
+    // Size and depth from the file's bytes; throws EInvalidGraphic for bad data.
+    PictureSize (*ReadSize)(std::span<const uint8_t> data);
+    // The first picture of the file; throws EInvalidGraphic for bad data.
+    Bitmap (*Decode)(std::span<const uint8_t> data);
+};
+
+// Defined by each plug-in.
+extern const Format kFormat;
+
+// Checks a size read from a file before anything is allocated from it.
+void CheckSize(int64_t width, int64_t height);
+
+// The DIB blocks of a bitmap as the interface hands them over: header and colour table, and the
+// bottom-up pixel rows, both from malloc. Throws std::bad_alloc when memory runs out.
+std::pair<void*, void*> BitmapToDib(const Bitmap& bitmap);
+
+}  // namespace zorvik::spi

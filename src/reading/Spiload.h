@@ -1,0 +1,100 @@
+#pragma once
+// The Susie plug-in host: loads the plug-ins of a folder, collects their file masks, finds the
+// plug-in that reads a file and turns its answer into a bitmap. BMP files are read by the host
+// itself. The binary interface is include/zorvik/spi.h.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/StringList.h"
+#include "zorvik/spi.h"
+
+namespace zorvik {
+
+// One loaded plug-in library and its entry points (null when the library lacks one).
+class TSpi_plugin {
+public:
+    TSpi_plugin() = default;
+    ~TSpi_plugin();  // unloads the library
+    TSpi_plugin(const TSpi_plugin&) = delete;
+    TSpi_plugin& operator=(const TSpi_plugin&) = delete;
+
+    // Loads the library and looks up the entry points; true when IsSupported and GetPicture
+    // are both present.
+    bool Load(const std::string& path);
+
+    std::string Path;  // full name of the library file
+    void* Module = nullptr;
+    SpiIsSupportedFn IsSupported = nullptr;
+    SpiGetPictureInfoFn GetPictureInfo = nullptr;
+    SpiGetPictureFn GetPicture = nullptr;
+    SpiGetPreviewFn GetPreview = nullptr;
+    SpiGetArchiveInfoFn GetArchiveInfo = nullptr;
+    SpiGetFileFn GetFile = nullptr;
+    SpiGetPluginInfoFn GetPluginInfo = nullptr;
+};
+
+class TSpiload {
+public:
+    TSpiload() = default;
+    TSpiload(const TSpiload&) = delete;
+    TSpiload& operator=(const TSpiload&) = delete;
+
+    // Loads every "*.spi" file (any case) of the folder in byte order of the file names and keeps
+    // the usable ones. An empty folder text does nothing; a missing '/' at the end is added.
+    void LoadPlugins(const std::string& folder);
+    // Appends (mask, format name) pairs of every plug-in to list; returns the number of pairs.
+    int CollectMasks(StringList& list);
+    // Remembers the file and finds its reader; true when one was found (BMP always is).
+    bool Probe(const std::string& fileName);
+    // Reads the file last probed into ResultBitmap; true on success. A bad answer of a plug-in
+    // is a failed read.
+    bool ReadPicture();
+
+    // The bitmap of the last read; null before the first read and after a failed one.
+    const Bitmap* ResultBitmap() const { return FResultBitmap.get(); }
+    const std::vector<std::unique_ptr<TSpi_plugin>>& Plugins() const { return FPlugins; }
+    const TSpi_plugin* Chosen() const { return FChosen; }
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Ext() const { return FExt; }
+
+private:
+    bool FindReader();
+    bool ReadBmp();
+    bool ReadThroughPlugin();
+
+    std::string FFileName;
+    std::string FExt;  // extension of FFileName, dot included, ASCII upper case
+    std::vector<std::unique_ptr<TSpi_plugin>> FPlugins;
+    TSpi_plugin* FChosen = nullptr;
+    std::unique_ptr<Bitmap> FResultBitmap;
+};
+
+// How the start-up reports to the front end: the status line, and a warning message box.
+struct TSusieFrontEnd {
+    std::function<void(const std::string& text)> SetStatus;
+    std::function<void(const std::string& text, const std::string& caption)> Warning;
+};
+
+// Texts of the start-up.
+inline constexpr const char* kNativeStatus =
+    "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. ";
+inline constexpr const char* kNoPluginMessage = "No valid Susie plugin";
+inline constexpr const char* kNoPluginCaption = "Bad Folder";
+inline constexpr const char* kPluginSettingsFile = "susieplg.cnf";
+
+// The mask list of the built-in world: masks, description.
+StringList NativeMasks();
+// The mask list of the plug-in world from CollectMasks' pairs: every mask followed by ';', then
+// "*.bmp"; description "Susie graphics".
+StringList SusieMasks(const StringList& pairs);
+
+// Decides the world at start-up: reads homeFolder + "susieplg.cnf", loads the plug-ins of the
+// folder named by its first line into spi and sets masks. True when the plug-in world is in
+// force. pluginFolder receives the first line (empty when there is none).
+bool InitSusie(TSpiload& spi, const std::string& homeFolder, StringList& masks,
+               std::string& pluginFolder, const TSusieFrontEnd& frontEnd);
+
+}  // namespace zorvik

@@ -1,0 +1,338 @@
+// The plug-ins we ship, read through the host: pictures are made here with the format's own
+// writer library and must come back with the right pixels.
+#include <cstdio>  // before jpeglib.h, which needs FILE
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Bitmap.h"
+#include "reading/LoadPicture.h"
+#include "reading/PictureWorld.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::TempDir;
+
+constexpr int kW = 7;
+constexpr int kH = 5;
+
+// The colour of pixel (x, y) of the true-colour test pictures.
+RGBQuad TestPixel(int x, int y) {
+    return RGBQuad{static_cast<uint8_t>(x * 30 + 7), static_cast<uint8_t>(y * 50 + 3),
+                   static_cast<uint8_t>(250 - x * 20 - y * 9), 0};
+}
+
+// Top-down RGB bytes of the test picture.
+std::vector<uint8_t> TestRgb(int width = kW, int height = kH) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+        }
+    }
+    return rgb;
+}
+
+// Palette of the indexed test pictures.
+RGBQuad PaletteColor(int i) {
+    return RGBQuad{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7 % 256),
+                   static_cast<uint8_t>(i * 3), 0};
+}
+int TestIndex(int x, int y) { return (x * 5 + y * 11) % 40 + 1; }
+
+// ---- writers ----
+
+struct GifFrame {
+    int screenW = kW, screenH = kH;
+    int left = 0, top = 0, width = kW, height = kH;
+    bool interlace = false;
+    int transparent = -1;  // index, -1 none
+    int background = 0;
+};
+
+void WriteGif(const std::string& path, const GifFrame& f) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i) {
+        const RGBQuad c = PaletteColor(i);
+        colors[i] = GifColorType{c.red, c.green, c.blue};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colors);
+    EGifSetGifVersion(gif, true);
+    ASSERT_EQ(EGifPutScreenDesc(gif, f.screenW, f.screenH, 8, f.background, map), GIF_OK);
+    if (f.transparent >= 0) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, f.transparent};
+        GifByteType block[4];
+        const size_t size = EGifGCBToExtension(&control, block);
+        ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), block),
+                  GIF_OK);
+    }
+    ASSERT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, nullptr),
+              GIF_OK);
+    std::vector<int> rows;
+    if (f.interlace) {
+        for (int pass = 0; pass < 4; ++pass) {
+            const int start[] = {0, 4, 2, 1};
+            const int step[] = {8, 8, 4, 2};
+            for (int r = start[pass]; r < f.height; r += step[pass]) rows.push_back(r);
+        }
+    } else {
+        for (int r = 0; r < f.height; ++r) rows.push_back(r);
+    }
+    for (int r : rows) {
+        std::vector<GifPixelType> line;
+        for (int x = 0; x < f.width; ++x) {
+            line.push_back(static_cast<GifPixelType>(x == r ? 0 : TestIndex(x, r)));
+        }
+        ASSERT_EQ(EGifPutLine(gif, line.data(), f.width), GIF_OK);
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    GifFreeMapObject(map);
+}
+
+enum class TiffKind { Rgb, RgbLzwTwoPages, Palette, Gray };
+
+void WriteTiff(const std::string& path, TiffKind kind) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const int pages = kind == TiffKind::RgbLzwTwoPages ? 2 : 1;
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kH);
+        std::vector<uint8_t> pixels;
+        if (kind == TiffKind::Rgb || kind == TiffKind::RgbLzwTwoPages) {
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            if (kind == TiffKind::RgbLzwTwoPages) TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+            pixels = TestRgb();
+            if (page == 1) {
+                for (auto& b : pixels) b = static_cast<uint8_t>(~b);  // a page that must not show
+            }
+        } else {
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) pixels.push_back(static_cast<uint8_t>(TestIndex(x, y) * 6));
+            }
+            if (kind == TiffKind::Gray) {
+                TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            } else {
+                TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+                std::vector<uint16_t> r(256), g(256), b(256);
+                for (int i = 0; i < 256; ++i) {
+                    const RGBQuad c = PaletteColor(i);
+                    r[i] = static_cast<uint16_t>(c.red * 257);
+                    g[i] = static_cast<uint16_t>(c.green * 257);
+                    b[i] = static_cast<uint16_t>(c.blue * 257);
+                }
+                TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+            }
+        }
+        const size_t rowBytes = pixels.size() / kH;
+        for (int y = 0; y < kH; ++y) {
+            ASSERT_EQ(TIFFWriteScanline(tif, pixels.data() + rowBytes * y, static_cast<uint32_t>(y), 0), 1);
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+}
+
+void WriteWebp(const std::string& path) {
+    const std::vector<uint8_t> rgb = TestRgb();
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGB(rgb.data(), kW, kH, kW * 3, &out);
+    ASSERT_GT(size, 0u);
+    test::WriteFileBytes(path, std::vector<uint8_t>(out, out + size));
+    WebPFree(out);
+}
+
+void WriteJpeg(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = kW;
+    cinfo.image_height = kH;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.comp_info[0].h_samp_factor = 1;  // no chroma subsampling: colours stay close
+    cinfo.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> rgb = TestRgb();
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = rgb.data() + cinfo.next_scanline * kW * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+}
+
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    const auto put32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(v >> s));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32(static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+void WritePng(const std::string& path) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    PutChunk(png, "IHDR", {0, 0, 0, kW, 0, 0, 0, kH, 8, 2, 0, 0, 0});
+    const std::vector<uint8_t> rgb = TestRgb();
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < kH; ++y) {
+        raw.push_back(0);  // filter: none
+        raw.insert(raw.end(), rgb.begin() + y * kW * 3, rgb.begin() + (y + 1) * kW * 3);
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(size);
+    ASSERT_EQ(compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+    packed.resize(size);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    test::WriteFileBytes(path, png);
+}
+
+// ---- expectations ----
+
+using Expected = std::function<RGBQuad(int x, int y)>;
+
+struct ShippedCase {
+    const char* label;
+    const char* fileName;
+    std::function<void(const std::string&)> write;
+    int width, height;
+    Expected pixel;
+    int tolerance;  // per channel, for lossy formats
+};
+
+RGBQuad IndexedPixel(int x, int y) { return PaletteColor(x == y ? 0 : TestIndex(x, y)); }
+
+// The GIF frame of FramedGif: 4 x 3 at (2, 1) on an 8 x 6 screen, index 0 transparent, the
+// background index 9.
+GifFrame FramedGif() {
+    GifFrame f;
+    f.screenW = 8;
+    f.screenH = 6;
+    f.left = 2;
+    f.top = 1;
+    f.width = 4;
+    f.height = 3;
+    f.transparent = 0;
+    f.background = 9;
+    return f;
+}
+
+RGBQuad FramedPixel(int x, int y) {
+    const int fx = x - 2;
+    const int fy = y - 1;
+    if (fx < 0 || fx >= 4 || fy < 0 || fy >= 3 || fx == fy) return PaletteColor(9);
+    return PaletteColor(TestIndex(fx, fy));
+}
+
+RGBQuad GrayPixel(int x, int y) {
+    const auto v = static_cast<uint8_t>(TestIndex(x, y) * 6);
+    return RGBQuad{v, v, v, 0};
+}
+RGBQuad PalettePixel(int x, int y) { return PaletteColor(TestIndex(x, y) * 6); }
+
+class SpiloadShipped : public testing::TestWithParam<ShippedCase> {};
+
+TEST_P(SpiloadShipped, ReadsThePicture) {
+    const ShippedCase& c = GetParam();
+    TempDir dir;
+    test::WriteFileText(dir.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+    const auto world = OpenPictureWorld(dir.Path() + "/");
+    ASSERT_TRUE(world->FSusieReady);
+    ASSERT_EQ(world->FMasks.at(0),
+              "*.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp");
+    EXPECT_EQ(world->Status,
+              "Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
+              "WebP picture ");
+
+    const std::string file = dir.File(c.fileName);
+    c.write(file);
+    Bitmap picture;
+    std::string reason;
+    ASSERT_FALSE(LoadPicture(picture, file, world->Susie(), &reason)) << reason;
+    ASSERT_EQ(picture.Width(), c.width);
+    ASSERT_EQ(picture.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const RGBQuad want = c.pixel(x, y);
+            const TColor got = picture.PixelColor(x, y);
+            EXPECT_NEAR(GetRValue(got), want.red, c.tolerance) << x << "," << y;
+            EXPECT_NEAR(GetGValue(got), want.green, c.tolerance) << x << "," << y;
+            EXPECT_NEAR(GetBValue(got), want.blue, c.tolerance) << x << "," << y;
+        }
+    }
+
+    // A damaged copy is a failed read that leaves the target empty.
+    std::vector<uint8_t> bytes = test::ReadFileBytes(file);
+    bytes.resize(std::min<size_t>(bytes.size(), 24));
+    test::WriteFileBytes(file, bytes);
+    EXPECT_TRUE(LoadPicture(picture, file, world->Susie()));
+    EXPECT_TRUE(picture.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SpiloadShipped,
+    testing::Values(
+        ShippedCase{"Gif", "a.gif", [](const std::string& p) { WriteGif(p, GifFrame{}); }, kW, kH,
+                    IndexedPixel, 0},
+        ShippedCase{"GifInterlaced", "a.GIF",
+                    [](const std::string& p) {
+                        GifFrame f;
+                        f.interlace = true;
+                        WriteGif(p, f);
+                    },
+                    kW, kH, IndexedPixel, 0},
+        ShippedCase{"GifFrameOnBackground", "framed.gif",
+                    [](const std::string& p) { WriteGif(p, FramedGif()); }, 8, 6, FramedPixel, 0},
+        ShippedCase{"TiffRgb", "a.tif", [](const std::string& p) { WriteTiff(p, TiffKind::Rgb); },
+                    kW, kH, TestPixel, 0},
+        ShippedCase{"TiffLzwFirstPage", "a.tiff",
+                    [](const std::string& p) { WriteTiff(p, TiffKind::RgbLzwTwoPages); }, kW, kH,
+                    TestPixel, 0},
+        ShippedCase{"TiffPalette", "p.tif",
+                    [](const std::string& p) { WriteTiff(p, TiffKind::Palette); }, kW, kH,
+                    PalettePixel, 0},
+        ShippedCase{"TiffGray", "g.tif", [](const std::string& p) { WriteTiff(p, TiffKind::Gray); },
+                    kW, kH, GrayPixel, 0},
+        ShippedCase{"WebpLossless", "a.webp", WriteWebp, kW, kH, TestPixel, 0},
+        ShippedCase{"Png", "a.png", WritePng, kW, kH, TestPixel, 0},
+        // Content decides, not the name: a PNG named .jpg is read by the PNG plug-in.
+        ShippedCase{"PngNamedJpg", "png.jpg", WritePng, kW, kH, TestPixel, 0},
+        ShippedCase{"Jpeg", "a.jpg", WriteJpeg, kW, kH, TestPixel, 8}),
+    [](const testing::TestParamInfo<ShippedCase>& p) { return p.param.label; });
+
+}  // namespace
+}  // namespace zorvik

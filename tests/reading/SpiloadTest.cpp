@@ -1,0 +1,407 @@
+// The Susie plug-in host against the test plug-ins of tests/plugins (copies of one PPM reader
+// built with different switches).
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Bitmap.h"
+#include "reading/LoadPicture.h"
+#include "reading/Spiload.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::TempDir;
+using test::WriteFileBytes;
+using test::WriteFileText;
+
+// A plug-in file to place in the plug-in folder: the name it gets there, the test build it is.
+struct PluginCopy {
+    std::string name;
+    std::string variant;  // ppm_plain, ppm_invert, ...
+};
+
+std::string VariantPath(const std::string& variant) {
+    return std::string(ZORVIK_TEST_SPI_DIR) + "/" + variant + ".spi";
+}
+
+// Makes folder/plugins with the given copies; returns the folder with a trailing '/'.
+std::string MakePluginFolder(const TempDir& dir, const std::vector<PluginCopy>& copies) {
+    const std::string folder = dir.File("plugins");
+    std::filesystem::create_directories(folder);
+    for (const auto& copy : copies) {
+        std::filesystem::copy_file(VariantPath(copy.variant), folder + "/" + copy.name);
+    }
+    return folder + "/";
+}
+
+// The colour of pixel (x, y) in the generated pictures.
+RGBQuad TestPixel(int x, int y) {
+    return RGBQuad{static_cast<uint8_t>(x * 40 + 5), static_cast<uint8_t>(y * 60 + 9),
+                   static_cast<uint8_t>(200 - x * 13 - y * 7), 0};
+}
+
+// A binary PPM of width x height with TestPixel colours; fault, when given, goes into a comment.
+std::vector<uint8_t> MakePpm(int width, int height, const std::string& fault = "") {
+    std::string head = "P6\n";
+    if (!fault.empty()) head += "#fault:" + fault + "\n";
+    head += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            bytes.insert(bytes.end(), {c.red, c.green, c.blue});
+        }
+    }
+    return bytes;
+}
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// A 24-bit bottom-up BMP file with TestPixel colours.
+std::vector<uint8_t> MakeBmp(int width, int height) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+    const uint32_t bitsSize = stride * static_cast<uint32_t>(height);
+    std::vector<uint8_t> b = {'B', 'M'};
+    Put32(b, 54 + bitsSize);
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(width));
+    Put32(b, static_cast<uint32_t>(height));
+    Put16(b, 1);
+    Put16(b, 24);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            b.insert(b.end(), {c.blue, c.green, c.red});
+        }
+        b.resize(b.size() + (stride - static_cast<uint32_t>(width) * 3));
+    }
+    return b;
+}
+
+// Expects bitmap to show TestPixel colours, inverted when asked.
+void ExpectTestPicture(const Bitmap& bitmap, int width, int height, bool inverted = false) {
+    ASSERT_EQ(bitmap.Width(), width);
+    ASSERT_EQ(bitmap.Height(), height);
+    const uint8_t flip = inverted ? 0xFF : 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            const TColor expected = RGBColor(c.red ^ flip, c.green ^ flip, c.blue ^ flip);
+            ASSERT_EQ(bitmap.PixelColor(x, y), expected) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+// The call log of a test plug-in that the host has loaded from path.
+std::string PluginLog(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return "<not loaded>";
+    using LogFn = const char* (*)();
+    auto log = reinterpret_cast<LogFn>(dlsym(handle, "SpiTestLog"));
+    std::string text = log != nullptr ? log() : "<no log>";
+    dlclose(handle);
+    return text;
+}
+
+void ClearPluginLog(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return;
+    using ClearFn = void (*)();
+    if (auto clear = reinterpret_cast<ClearFn>(dlsym(handle, "SpiTestClearLog"))) clear();
+    dlclose(handle);
+}
+
+std::vector<std::string> KeptNames(const TSpiload& spi) {
+    std::vector<std::string> names;
+    for (const auto& plugin : spi.Plugins()) {
+        names.push_back(std::filesystem::path(plugin->Path).filename().string());
+    }
+    return names;
+}
+
+// ---- start-up ----
+
+struct StartupCase {
+    const char* label;
+    std::optional<std::string> settings;  // susieplg.cnf text, "{dir}" = plug-in folder without
+                                          // its trailing '/'; nullopt: no file
+    std::vector<PluginCopy> plugins;
+    bool ready;
+    std::string masks;
+    std::string description;
+    std::optional<std::string> status;  // nullopt: the status line is left alone
+    bool warning;
+    std::vector<std::string> kept;
+};
+
+const std::string kNative = "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png";
+
+class SpiloadStartup : public testing::TestWithParam<StartupCase> {};
+
+TEST_P(SpiloadStartup, DecidesWorldMasksAndMessages) {
+    const StartupCase& c = GetParam();
+    TempDir dir;
+    const std::string folder = MakePluginFolder(dir, c.plugins);
+    if (c.settings) {
+        std::string text = *c.settings;
+        const std::string bare = folder.substr(0, folder.size() - 1);
+        for (size_t at; (at = text.find("{dir}")) != std::string::npos;) {
+            text.replace(at, 5, bare);
+        }
+        WriteFileText(dir.File("susieplg.cnf"), text);
+    }
+
+    TSpiload spi;
+    StringList masks;
+    std::string pluginFolder;
+    const std::string untouched = "<untouched>";
+    std::string status = untouched;
+    std::vector<std::string> warnings;
+    TSusieFrontEnd frontEnd;
+    frontEnd.SetStatus = [&](const std::string& text) { status = text; };
+    frontEnd.Warning = [&](const std::string& text, const std::string& caption) {
+        warnings.push_back(text + "|" + caption);
+    };
+
+    const bool ready = InitSusie(spi, dir.Path() + "/", masks, pluginFolder, frontEnd);
+
+    EXPECT_EQ(ready, c.ready);
+    EXPECT_EQ(masks, (StringList{c.masks, c.description}));
+    EXPECT_EQ(status, c.status.value_or(untouched));
+    EXPECT_EQ(warnings, c.warning ? std::vector<std::string>{"No valid Susie plugin|Bad Folder"}
+                                  : std::vector<std::string>{});
+    EXPECT_EQ(KeptNames(spi), c.kept);
+}
+
+const PluginCopy kA{"a_ppm.spi", "ppm_plain"};
+const PluginCopy kB{"b_pnm.spi", "ppm_invert"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpiloadStartup,
+    testing::Values(
+        StartupCase{"NoSettingsFile", std::nullopt, {kA}, false, kNative, "BMP & JPEG graphics",
+                    "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. ", false,
+                    {}},
+        StartupCase{"EmptySettingsFile", "", {kA}, false, kNative, "BMP & JPEG graphics",
+                    std::nullopt, false, {}},
+        StartupCase{"TwoPluginsOneMaskEach", "{dir}/\n", {kB, kA}, true, "*.ppm;*.pnm;*.bmp",
+                    "Susie graphics", "Loaded Susie plugin:.PPM A PNM B ", false,
+                    {"a_ppm.spi", "b_pnm.spi"}},
+        StartupCase{"FolderWithoutSlashCrLfAndMoreLines", "{dir}\r\nignored\r\n", {kA, kB}, true,
+                    "*.ppm;*.pnm;*.bmp", "Susie graphics", "Loaded Susie plugin:.PPM A PNM B ",
+                    false, {"a_ppm.spi", "b_pnm.spi"}},
+        StartupCase{"ByteOrderOfNamesAnyCaseOfExtension", "{dir}",
+                    {{"b.spi", "ppm_plain"}, {"B.SPI", "ppm_invert"}, {"c.Spi.txt", "ppm_plain"}},
+                    true, "*.pnm;*.ppm;*.bmp", "Susie graphics",
+                    "Loaded Susie plugin:.PNM B PPM A ", false, {"B.SPI", "b.spi"}},
+        StartupCase{"FolderWithoutPlugins", "{dir}", {}, false, kNative, "BMP & JPEG graphics",
+                    std::nullopt, true, {}},
+        StartupCase{"MissingFolder", "{dir}/nowhere", {}, false, kNative,
+                    "BMP & JPEG graphics", std::nullopt, true, {}},
+        StartupCase{"EmptyFirstLine", "\nignored", {kA}, false, kNative, "BMP & JPEG graphics",
+                    std::nullopt, true, {}},
+        StartupCase{"LibraryLackingGetPictureDropped", "{dir}",
+                    {{"a.spi", "ppm_no_getpicture"}, {"b.spi", "ppm_invert"}}, true,
+                    "*.pnm;*.bmp", "Susie graphics", "Loaded Susie plugin:.PNM B ", false,
+                    {"b.spi"}},
+        StartupCase{"NoMaskPluginKeptWithoutMask", "{dir}",
+                    {{"a.spi", "ppm_no_masks"}, {"b.spi", "ppm_invert"}}, true, "*.pnm;*.bmp",
+                    "Susie graphics", "Loaded Susie plugin:.PNM B ", false, {"a.spi", "b.spi"}},
+        StartupCase{"OnlyNoMaskPlugin", "{dir}", {{"a.spi", "ppm_no_masks"}}, false, kNative,
+                    "BMP & JPEG graphics", std::nullopt, true, {"a.spi"}}),
+    [](const testing::TestParamInfo<StartupCase>& p) { return p.param.label; });
+
+TEST(SpiloadStartupFiles, BrokenLibraryFileIsSkipped) {
+    TempDir dir;
+    const std::string folder = MakePluginFolder(dir, {kA});
+    WriteFileText(folder + "0broken.spi", "not a shared object");
+    std::filesystem::create_directories(folder + "dir.spi");
+    TSpiload spi;
+    spi.LoadPlugins(folder);
+    EXPECT_EQ(KeptNames(spi), (std::vector<std::string>{"a_ppm.spi"}));
+}
+
+// ---- probing and reading ----
+
+class SpiloadRead : public testing::Test {
+protected:
+    // Loads the copies into spi_ and returns the folder.
+    std::string Load(const std::vector<PluginCopy>& copies) {
+        const std::string folder = MakePluginFolder(dir_, copies);
+        spi_.LoadPlugins(folder);
+        for (const auto& copy : copies) ClearPluginLog(folder + copy.name);
+        return folder;
+    }
+    std::string WritePicture(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir_.File(name);
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    TempDir dir_;
+    TSpiload spi_;
+};
+
+TEST_F(SpiloadRead, FirstAcceptingPluginByFileNameReads) {
+    struct Case {
+        std::vector<PluginCopy> plugins;
+        bool inverted;
+    };
+    for (const Case& c : {Case{{{"a.spi", "ppm_plain"}, {"b.spi", "ppm_invert"}}, false},
+                          Case{{{"a.spi", "ppm_invert"}, {"b.spi", "ppm_plain"}}, true}}) {
+        TempDir local;
+        TSpiload spi;
+        const std::string folder = MakePluginFolder(local, c.plugins);
+        spi.LoadPlugins(folder);
+        ClearPluginLog(folder + "b.spi");
+        const std::string file = local.File("p.ppm");
+        WriteFileBytes(file, MakePpm(5, 3));
+        ASSERT_TRUE(spi.Probe(file));
+        ASSERT_TRUE(spi.ReadPicture());
+        ASSERT_NE(spi.ResultBitmap(), nullptr);
+        ExpectTestPicture(*spi.ResultBitmap(), 5, 3, c.inverted);
+        EXPECT_EQ(PluginLog(folder + "b.spi"), "") << "the second plug-in must not be asked";
+    }
+}
+
+TEST_F(SpiloadRead, IsSupportedSeesFirst2048BytesThenZeros) {
+    const std::string folder = Load({kA});
+    for (size_t size : {size_t{100}, size_t{2048}, size_t{5000}}) {
+        std::vector<uint8_t> bytes = MakePpm(1, 1);
+        for (size_t i = bytes.size(); i < size; ++i) bytes.push_back(static_cast<uint8_t>(i % 251 + 1));
+        bytes.resize(size);
+        const std::string file = WritePicture("h.ppm", bytes);
+        ASSERT_TRUE(spi_.Probe(file));
+
+        void* handle = dlopen((folder + kA.name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(handle, nullptr);
+        using HeaderFn = const unsigned char* (*)();
+        auto header = reinterpret_cast<HeaderFn>(dlsym(handle, "SpiTestLastHeader"))();
+        std::vector<uint8_t> seen(header, header + 2048);
+        dlclose(handle);
+        std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(size, 2048)));
+        expected.resize(2048, 0);
+        EXPECT_EQ(seen, expected) << "file of " << size << " bytes";
+    }
+}
+
+TEST_F(SpiloadRead, BmpInAnyCaseReadWithoutAskingPlugins) {
+    const std::string folder = Load({kA});
+    for (const char* name : {"p.bmp", "p.BMP", "p.Bmp", "dir.ppm/p.bMp"}) {
+        std::filesystem::create_directories(dir_.File("dir.ppm"));
+        const std::string file = WritePicture(name, MakeBmp(4, 3));
+        ASSERT_TRUE(spi_.Probe(file)) << name;
+        ASSERT_TRUE(spi_.ReadPicture()) << name;
+        ExpectTestPicture(*spi_.ResultBitmap(), 4, 3);
+    }
+    EXPECT_EQ(PluginLog(folder + kA.name), "");
+}
+
+TEST_F(SpiloadRead, BadOrEmptyBmpFailsWithoutAskingPlugins) {
+    const std::string folder = Load({kA});
+    // A good picture first: a failed read must not leave it behind.
+    ASSERT_TRUE(spi_.Probe(WritePicture("good.ppm", MakePpm(2, 2))));
+    ASSERT_TRUE(spi_.ReadPicture());
+    ClearPluginLog(folder + kA.name);
+
+    std::vector<uint8_t> zeroWide = MakeBmp(1, 1);
+    zeroWide[18] = 0;  // width 0
+    for (const auto& bytes : {MakePpm(2, 2), std::vector<uint8_t>{}, zeroWide}) {
+        const std::string file = WritePicture("bad.BMP", bytes);
+        ASSERT_TRUE(spi_.Probe(file));
+        EXPECT_FALSE(spi_.ReadPicture());
+        EXPECT_EQ(spi_.ResultBitmap(), nullptr);
+    }
+    EXPECT_FALSE(spi_.Probe(dir_.File("missing.bmp")) && spi_.ReadPicture());
+    EXPECT_EQ(PluginLog(folder + kA.name), "");
+}
+
+TEST_F(SpiloadRead, RetriesAtOffset128AndStartsGetPictureAt0) {
+    const std::string folder = Load({{"a.spi", "ppm_only_at_128"}});
+    ASSERT_TRUE(spi_.Probe(WritePicture("p.ppm", MakePpm(3, 2))));
+    ASSERT_TRUE(spi_.ReadPicture());
+    ExpectTestPicture(*spi_.ResultBitmap(), 3, 2);
+    EXPECT_EQ(PluginLog(folder + "a.spi"),
+              "IsSupported;GetPictureInfo(0);GetPictureInfo(128);GetPicture(0);GetPicture(128);");
+}
+
+TEST_F(SpiloadRead, PluginsWithoutMasksOrPictureInfoStillRead) {
+    for (const char* variant : {"ppm_no_masks", "ppm_no_pictureinfo"}) {
+        TempDir local;
+        TSpiload spi;
+        spi.LoadPlugins(MakePluginFolder(local, {{"x.spi", variant}}));
+        StringList pairs;
+        EXPECT_EQ(spi.CollectMasks(pairs), std::string(variant) == "ppm_no_masks" ? 0 : 1);
+        const std::string file = local.File("p.ppm");
+        WriteFileBytes(file, MakePpm(4, 2));
+        ASSERT_TRUE(spi.Probe(file)) << variant;
+        ASSERT_TRUE(spi.ReadPicture()) << variant;
+        ExpectTestPicture(*spi.ResultBitmap(), 4, 2);
+    }
+}
+
+TEST_F(SpiloadRead, FileNoPluginAcceptsIsRefused) {
+    Load({kA, kB});
+    EXPECT_FALSE(spi_.Probe(WritePicture("p.txt", {'h', 'e', 'l', 'l', 'o'})));
+    EXPECT_FALSE(spi_.Probe(dir_.File("missing.ppm")));
+    EXPECT_FALSE(spi_.ReadPicture());
+}
+
+// Every answer of a plug-in is checked before use: a bad one is a failed read, never a crash.
+TEST_F(SpiloadRead, AnswersAreCheckedBeforeUse) {
+    struct Case {
+        const char* fault;
+        bool reads;
+    };
+    Load({kA});
+    const Case cases[] = {
+        {"", true},           {"topdown", true},    {"bisize", false},   {"wider", false},
+        {"taller", false},    {"huge", false},      {"planes", false},   {"bitcount", false},
+        {"rle", false},       {"bitfields24", false}, {"colors", false}, {"colors257", false},
+        {"nullbits", false},  {"negwidth", false},  {"zeroheight", false}, {"infofail", false},
+        {"picfail", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(spi_.Probe(WritePicture("p.ppm", MakePpm(3, 4, c.fault))));
+        EXPECT_EQ(spi_.ReadPicture(), c.reads);
+        if (c.reads) {
+            ExpectTestPicture(*spi_.ResultBitmap(), 3, 4);
+        } else {
+            EXPECT_EQ(spi_.ResultBitmap(), nullptr);
+        }
+    }
+}
+
+TEST_F(SpiloadRead, GrayPictureWithPalette) {
+    Load({kA});
+    std::string head = "P5\n3 2\n255\n";
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    for (uint8_t v : {0, 100, 255, 7, 8, 9}) bytes.push_back(v);
+    ASSERT_TRUE(spi_.Probe(WritePicture("g.pgm", bytes)));
+    ASSERT_TRUE(spi_.ReadPicture());
+    const Bitmap& b = *spi_.ResultBitmap();
+    ASSERT_EQ(b.Width(), 3);
+    ASSERT_EQ(b.Height(), 2);
+    EXPECT_EQ(b.PixelColor(1, 0), RGBColor(100, 100, 100));
+    EXPECT_EQ(b.PixelColor(2, 1), RGBColor(9, 9, 9));
+}
+
+}  // namespace
+}  // namespace zorvik
