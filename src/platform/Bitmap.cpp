@@ -74,6 +74,8 @@ void Bitmap::SetSize(int width, int height) {
     const int rows = std::min(height_, old.height_);
     const size_t bytes = std::min(BitmapStride(std::min(width_, old.width_), bitCount_),
                                   std::min(stride_, old.stride_));
+    // Bitmaps without pixels hold no memory; memcpy must not see their null rows.
+    if (bytes == 0) return;
     for (int y = 0; y < rows; ++y) std::memcpy(ScanLine(y), old.ScanLine(y), bytes);
 }
 
@@ -153,7 +155,7 @@ void Bitmap::Assign(const Bitmap& other) {
 
 Bitmap Bitmap::To24() const {
     Bitmap out(width_, height_, 24);
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < height_ && !Empty(); ++y) {
         uint8_t* d = out.ScanLine(y);
         if (bitCount_ == 24) {
             std::memcpy(d, ScanLine(y), static_cast<size_t>(width_) * 3);

@@ -25,6 +25,16 @@ TEST(BitmapTest, ZeroSizeIsEmpty) {
     EXPECT_EQ(b.ByteSize(), 0u);
 }
 
+TEST(BitmapTest, BitmapsWithoutPixelsResizeAndConvert) {
+    Bitmap b(0, 5, 24);
+    EXPECT_EQ(b.To24().Height(), 5);
+    b.SetSize(3, 3);
+    EXPECT_EQ(b.PixelColor(2, 2), clBlack);
+    Bitmap p(4, 0, 8);
+    p.SetPixelFormat(24);
+    EXPECT_TRUE(p.Empty());
+}
+
 TEST(BitmapTest, RefusesSizesAboveThePixelLimitBeforeAllocating) {
     EXPECT_THROW(Bitmap(1 << 15, (1 << 13) + 1, 24), EInvalidGraphic);
     EXPECT_THROW(Bitmap(-1, 5, 24), EInvalidGraphic);
