@@ -1,0 +1,184 @@
+#include "cli/SheetFlags.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+#include "app/HomeFolder.h"
+#include "app/Settings.h"
+#include "picturelist/ListCommands.h"
+#include "picturelist/PictureList.h"
+#include "platform/Errors.h"
+
+namespace zorvik::cli {
+
+namespace {
+
+bool ToInt(std::string_view text, long long& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return text;
+}
+
+// "AxB" with optional blanks around the 'x'.
+bool SplitPair(const std::string& text, long long& a, long long& b) {
+    const std::string t = Lower(text);
+    const size_t x = t.find('x');
+    if (x == std::string::npos) return false;
+    auto trim = [](std::string s) {
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    return ToInt(trim(t.substr(0, x)), a) && ToInt(trim(t.substr(x + 1)), b);
+}
+
+}  // namespace
+
+int ParseInt(const std::string& text, int min, int max, const std::string& what) {
+    long long v = 0;
+    if (!ToInt(text, v) || v < min || v > max) {
+        throw UsageError(what + " must be a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + text + "\"");
+    }
+    return static_cast<int>(v);
+}
+
+int ParseSheetSize(const std::string& text) {
+    long long w = 0, h = 0;
+    if (SplitPair(text, w, h)) {
+        for (size_t i = 0; i < kSheetSizes.size(); ++i) {
+            if (kSheetSizes[i].width == w && kSheetSizes[i].height == h) return static_cast<int>(i);
+        }
+    }
+    std::string sizes;
+    for (const TSheetSize& s : kSheetSizes) {
+        sizes += (sizes.empty() ? "" : ", ") + std::to_string(s.width) + "x" + std::to_string(s.height);
+    }
+    throw UsageError("--size must be one of " + sizes + ", not \"" + text + "\"");
+}
+
+void ParseGrid(const std::string& text, int& divX, int& divY) {
+    long long x = 0, y = 0;
+    if (!SplitPair(text, x, y) || x < kMinDiv || x > kMaxDiv || y < kMinDiv || y > kMaxDiv) {
+        throw UsageError("--grid must be COLUMNSxROWS, each from 2 to 16, not \"" + text + "\"");
+    }
+    divX = static_cast<int>(x);
+    divY = static_cast<int>(y);
+}
+
+TColor ParseColorValue(const std::string& text) {
+    if (text.size() == 7 && text[0] == '#') {
+        unsigned value = 0;
+        auto [ptr, ec] = std::from_chars(text.data() + 1, text.data() + 7, value, 16);
+        if (ec == std::errc() && ptr == text.data() + 7) {
+            return RGBColor(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value));
+        }
+    }
+    long long v = 0;
+    if (ToInt(text, v) && v >= INT32_MIN && v <= INT32_MAX) return static_cast<TColor>(v);
+    throw UsageError("a colour is #rrggbb or a decimal colour value, not \"" + text + "\"");
+}
+
+void ParseFontSpec(const std::string& text, Font& font) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t colon = text.find(':', start);
+        parts.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    if (!parts[0].empty()) font.name = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string word = Lower(parts[i]);
+        if (word == "bold") {
+            font.bold = true;
+        } else if (word == "italic") {
+            font.italic = true;
+        } else {
+            font.height = ParseInt(parts[i], 1, 1000, "the caption font size");
+        }
+    }
+}
+
+void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
+    command.add_option("--home", home_, "Home folder holding zorvik.cfg (default: the program's "
+                                        "folder when it holds one, else ~/.config/zorvik)");
+    command.add_option("--size", size_, "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
+                                        "1280x960 or 1600x1200");
+    command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16");
+    command.add_option("--space", space_, "Spacing around each picture, 0..3");
+    namesOption_ = command.add_flag("--names,!--no-names", names_, "Show (or hide) file-name labels");
+    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)");
+    command.add_option("--label-background", labelBackground_, "Label background COLOR");
+    captionOption_ = command.add_option("--caption", caption_, "Caption TEXT drawn on every sheet");
+    command.add_option("--caption-font", captionFont_, "Caption font FAMILY[:SIZE][:bold][:italic]");
+    command.add_option("--caption-color", captionColor_, "Caption COLOR");
+    command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom");
+    command.add_option("--list", list_, "FILE with one picture name per line (first comma-text field)");
+    if (!outputFlags) return;
+    prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets");
+    command.add_option("--out", out_, "Output folder");
+    htmlOption_ = command.add_flag("--html,!--no-html", html_, "Write (or not) an HTML page per sheet");
+    command.add_option("--quality", quality_, "JPEG quality, 1..100");
+    grayOption_ = command.add_flag("--gray,!--color", gray_, "Write greyscale (or colour) JPEG files");
+}
+
+TSheetOptions TSheetFlags::Options() const {
+    const std::string program = ProgramFilePath(nullptr);
+    TSheetOptions o;
+    o.outputFolder = DefaultOutputFolder(program, home_);
+    TSavedWindowState window;
+    LoadSettings(HomeFolder(program, home_), o, window);
+    o.Clamp();
+
+    if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
+    if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
+    if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
+    if (namesOption_->count() > 0) o.showFileName = names_;
+    if (!background_.empty()) o.backgroundColor = ParseColorValue(background_);
+    if (!labelBackground_.empty()) o.nameBackColor = ParseColorValue(labelBackground_);
+    if (captionOption_->count() > 0) o.captionText = caption_;
+    if (!captionFont_.empty()) ParseFontSpec(captionFont_, o.captionFont);
+    if (!captionColor_.empty()) o.captionFont.color = ParseColorValue(captionColor_);
+    if (!captionPosition_.empty()) {
+        const std::string p = Lower(captionPosition_);
+        if (p != "top" && p != "bottom") {
+            throw UsageError("--caption-position must be top or bottom, not \"" + captionPosition_ + "\"");
+        }
+        o.captionTop = p == "top";
+    }
+    if (prefixOption_ != nullptr && prefixOption_->count() > 0) o.prefix = prefix_;
+    if (!out_.empty()) o.outputFolder = out_;
+    if (htmlOption_ != nullptr && htmlOption_->count() > 0) o.makeHtml = html_;
+    if (!quality_.empty()) o.jpegQuality = ParseInt(quality_, kMinQuality, kMaxQuality, "--quality");
+    if (grayOption_ != nullptr && grayOption_->count() > 0) o.grayScale = gray_;
+    return o;
+}
+
+StringList TSheetFlags::Pictures(const StringList& positional) const {
+    TPictureList list;
+    for (const std::string& name : positional) list.Add(name);
+    if (!list_.empty()) {
+        std::string text;
+        try {
+            text = JoinLines(LoadStringsFromFile(list_));
+        } catch (const Exception& e) {
+            throw UsageError("cannot read the list file \"" + list_ + "\"");
+        }
+        AddFromClipboardText(list, text, false);
+    }
+    return list.Items();
+}
+
+}  // namespace zorvik::cli

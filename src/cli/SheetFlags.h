@@ -1,0 +1,63 @@
+#pragma once
+// The sheet options of `make` and `view`: they start from the settings file of the home folder
+// and are changed by flags. Values are checked here so that a bad one is a usage error (exit 2)
+// before anything is written.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/StringList.h"
+#include "sheets/SheetOptions.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace zorvik::cli {
+
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// A bad command line: the message is printed and the exit status is 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "640x480" or "640 x 480": the index of that sheet size. Throws UsageError.
+int ParseSheetSize(const std::string& text);
+// "8x6": columns and rows, each 2..16. Throws UsageError.
+void ParseGrid(const std::string& text, int& divX, int& divY);
+// "#rrggbb" or a decimal colour value (red in the low byte; negative for system colours).
+TColor ParseColorValue(const std::string& text);
+// "FAMILY[:SIZE][:bold][:italic]" onto font (an empty family keeps the font's own).
+void ParseFontSpec(const std::string& text, Font& font);
+// An integer in min..max, named in the message. Throws UsageError.
+int ParseInt(const std::string& text, int min, int max, const std::string& what);
+
+class TSheetFlags {
+public:
+    // Adds --home, the appearance flags and --list; with outputFlags also --prefix, --out,
+    // --html/--no-html, --quality, --gray/--color.
+    void Register(CLI::App& command, bool outputFlags);
+    // The settings file's options (defaults when there is none) with the flags applied.
+    TSheetOptions Options() const;
+    // The pictures named on the command line, then those of --list, each name once.
+    StringList Pictures(const StringList& positional) const;
+
+private:
+    std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_,
+        labelBackground_, caption_, captionFont_, captionColor_, captionPosition_, list_;
+    bool names_ = true, html_ = false, gray_ = false;
+    CLI::Option* namesOption_ = nullptr;
+    CLI::Option* htmlOption_ = nullptr;
+    CLI::Option* grayOption_ = nullptr;
+    CLI::Option* prefixOption_ = nullptr;
+    CLI::Option* captionOption_ = nullptr;
+};
+
+}  // namespace zorvik::cli
