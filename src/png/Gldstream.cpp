@@ -64,12 +64,11 @@ void TGLDCustomReadStream::ReadBuf(int32_t keep) {
 
 void TGLDCustomReadStream::FlushStream() {
     if (FStream == nullptr) return;
-    const bool buffered = static_cast<bool>(FBuffer);
     FBuffer.reset();
     FBufPtr = nullptr;
     FBufLeft = 0;
-    // A memory stream never moved; a file stream goes back over what was read ahead.
-    if (buffered) FStream->Seek(FStartPos + FPosition);
+    // Right after the consumed bytes, whatever the buffer read ahead.
+    FStream->Seek(FStartPos + FPosition);
 }
 
 void TGLDCustomReadStream::CreateColorBuf() { FColorTable.assign(256, RGBQuad{}); }

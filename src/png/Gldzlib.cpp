@@ -24,6 +24,9 @@ int32_t ZLIBDecodeInit(TGLDZLIBInfo& info) {
     info.ZStream.opaque = Z_NULL;
     if (inflateInit(&info.ZStream) != Z_OK) return -1;
     info.Inflating = true;
+    // Decoding stops at the last row; the Adler-32 behind it is no part of the picture, and
+    // zlib would otherwise check it in the same call that completes the last row.
+    inflateValidate(&info.ZStream, 0);
     return 0;
 }
 
@@ -50,7 +53,10 @@ int32_t ZLIBDecode(TGLDZLIBInfo& info, uint8_t* dest, uint32_t count) {
 }
 
 void ZLIBDecodeFlush(TGLDZLIBInfo& info) {
-    if (info.Inflating) inflateReset(&info.ZStream);
+    if (info.Inflating) {
+        inflateReset(&info.ZStream);
+        inflateValidate(&info.ZStream, 0);
+    }
     info.ZStream.next_in = info.InBuf.get();
     info.ZStream.avail_in = 0;
 }
