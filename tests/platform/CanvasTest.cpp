@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/TextRenderer.h"
@@ -302,6 +304,65 @@ TEST(CanvasTextTest, TextOffTheBitmapIsClipped) {
     canvas.TextOut(INT_MAX - 3, INT_MAX - 3, "x");
     canvas.TextOut(INT_MIN, INT_MIN, "x");
     EXPECT_NE(b.PixelColor(17, 9), clBlack);  // the brush box, white
+}
+
+// Text that no font draws well must still measure and draw without fault.
+TEST(CanvasTextTest, AwkwardTextAndFontsAreHandled) {
+    struct Case { std::string text; int height; const char* name; };
+    for (const Case& c : {Case{"a\xFF\xC3(b", 11, "sans-serif"},
+                          Case{"\xE6\x97", 11, "sans-serif"},      // cut-off character
+                          Case{"e\xCC\x81 \xCC\x81", 11, "sans-serif"},  // combining accents
+                          Case{"tab\there\nline", 11, "sans-serif"},
+                          Case{"\xF0\x9F\x98\x80 \xF0\x9F\x82\xA1", 11, "sans-serif"},
+                          Case{std::string("nul\0byte", 8), 11, "sans-serif"},
+                          Case{"Wide", 0, "sans-serif"},
+                          Case{"Wide", -40, "sans-serif"},
+                          Case{"Wide", 100000, "sans-serif"},
+                          Case{"Wide", 11, ""},
+                          Case{"Wide", 11, "No Such Family At All"}}) {
+        Bitmap b(64, 32, 24);
+        Canvas canvas(b);
+        canvas.font.name = c.name;
+        canvas.font.height = c.height;
+        const TextSize size = canvas.TextExtent(c.text);
+        EXPECT_GE(size.cx, 0);
+        EXPECT_GT(size.cy, 0);
+        EXPECT_LT(size.cy, 2000);
+        canvas.TextOut(3, 3, c.text);
+        EXPECT_EQ(canvas.TextExtent(c.text), size);
+    }
+}
+
+// The engine may be used from a worker thread while the windows draw: results must not mix.
+// The threads start with fonts no other test uses, so they fill the caches at the same time.
+TEST(CanvasTextTest, ThreadsDrawingAtOnceGetTheSamePixelsAsOneThread) {
+    const std::vector<std::pair<Font, std::string>> jobs = {
+        {Font{"sans-serif", 13, false, false, false, false, clBlack, 1}, "label one.jpg 写真"},
+        {Font{"ＭＳ Ｐゴシック", 17, false, false, false, false, clBlack, 128}, "キャプション"},
+        {Font{"serif", 19, true, false, false, false, clBlack, 1}, "Serif 写真"},
+        {Font{"monospace", 23, false, true, true, false, clBlack, 1}, "mono_0001"}};
+    const auto draw = [&](size_t job) {
+        Bitmap b(360, 40, 24);
+        Canvas canvas(b);
+        canvas.font = jobs[job].first;
+        canvas.TextOut(1, 1, jobs[job].second);
+        return b;
+    };
+    constexpr int kRounds = 10;
+    std::vector<std::vector<Bitmap>> drawn(jobs.size());
+    std::vector<std::thread> threads;
+    for (size_t j = 0; j < jobs.size(); ++j)
+        threads.emplace_back([&, j] {
+            for (int round = 0; round < kRounds; ++round) drawn[j].push_back(draw(j));
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const Bitmap expected = draw(j);
+        for (const Bitmap& b : drawn[j])
+            EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + b.ByteSize(), expected.Bits(),
+                                   expected.Bits() + expected.ByteSize()))
+                << jobs[j].second;
+    }
 }
 
 }  // namespace
