@@ -16,13 +16,15 @@ uint32_t U32(std::span<const uint8_t> d, size_t at) {
 }  // namespace
 
 Bitmap ReadBmpMemory(std::span<const uint8_t> data) {
-    if (data.size() < kFileHeader + 4) throw EInvalidGraphic("Invalid bitmap: the file is too short");
+    if (data.size() < kFileHeader + 4)
+        throw EInvalidGraphic("Invalid bitmap: the file is too short");
     if (data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic("Invalid bitmap: not a BMP file");
     // The file header's own size field is often wrong and is not needed; the pixel offset is.
     const uint64_t offBits = U32(data, 10);
     const uint64_t headerSize = U32(data, kFileHeader);
     if (offBits > data.size())
-        throw EInvalidGraphic("Invalid bitmap: the pixel data offset lies beyond the end of the file");
+        throw EInvalidGraphic(
+            "Invalid bitmap: the pixel data offset lies beyond the end of the file");
     if (offBits < kFileHeader + headerSize)
         throw EInvalidGraphic("Invalid bitmap: the pixel data offset lies inside the header");
     // The header, masks and colour table lie between the file header and the pixels.

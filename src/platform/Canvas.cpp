@@ -18,7 +18,8 @@ __extension__ using Wide = __int128;
 
 // The part of r that lies on a w x h bitmap; empty (right <= left or bottom <= top) when none.
 Rect ClipRect(const Rect& r, int w, int h) {
-    return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+    return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w),
+                std::min(r.bottom, h)};
 }
 
 bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -67,8 +68,8 @@ struct SourceReader {
                         skip[i] = i == PaletteIndexOf(tc);
                     } else {
                         const TColor rgb = ColorToRGB(tc);
-                        skip[i] = colors[i][0] == GetBValue(rgb) && colors[i][1] == GetGValue(rgb) &&
-                                  colors[i][2] == GetRValue(rgb);
+                        skip[i] = colors[i][0] == GetBValue(rgb) &&
+                                  colors[i][1] == GetGValue(rgb) && colors[i][2] == GetRValue(rgb);
                     }
                     transparent = transparent || skip[i];
                 }

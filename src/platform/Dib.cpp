@@ -83,10 +83,9 @@ Header ReadHeader(std::span<const uint8_t> info) {
             }
             for (int i = 0; i < 3; ++i) h.masks[i] = U32(info, at + 4 * static_cast<size_t>(i));
         }
-        switch (h.bitCount) {
-            case 1: case 4: case 8: case 16: case 24: case 32: break;
-            default: Fail(std::to_string(h.bitCount) + " bits per pixel are not supported");
-        }
+        const int b = h.bitCount;
+        if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
+            Fail(std::to_string(b) + " bits per pixel are not supported");
         const bool ok = (h.compression == kBiRgb) ||
                         (h.compression == kBiRle8 && h.bitCount == 8) ||
                         (h.compression == kBiRle4 && h.bitCount == 4) ||
@@ -147,8 +146,8 @@ void DecodeMasked(const Header& h, std::span<const uint8_t> bits, size_t stride,
         }
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const bool plain32 = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
-                         masks[2] == 0xFF;
+    const bool plain32 =
+        h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
     const int w = static_cast<int>(h.width);
     for (int r = 0; r < out.Height(); ++r) {
         const uint8_t* s = bits.data() + static_cast<size_t>(r) * stride;
@@ -158,8 +157,9 @@ void DecodeMasked(const Header& h, std::span<const uint8_t> bits, size_t stride,
         } else if (h.bitCount == 32) {
             for (int x = 0; x < w; ++x) {
                 const uint8_t* q = s + 4 * x;
-                const uint32_t p = static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8) |
-                                   (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[3]) << 24);
+                const uint32_t p =
+                    static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8) |
+                    (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[3]) << 24);
                 d[3 * x] = blue(p), d[3 * x + 1] = green(p), d[3 * x + 2] = red(p);
             }
         } else {
@@ -214,10 +214,12 @@ void DecodeRle(const Header& h, std::span<const uint8_t> data, Bitmap& out) {
             row += data[i + 1];
             i += 2;
         } else {  // a literal run, padded to an even number of bytes
-            const size_t bytes = four ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
+            const size_t bytes =
+                four ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
             if (i + bytes > data.size()) Fail("the run-length data is cut short");
             for (int k = 0; k < value; ++k) {
-                const uint8_t b = data[i + (four ? static_cast<size_t>(k) / 2 : static_cast<size_t>(k))];
+                const uint8_t b =
+                    data[i + (four ? static_cast<size_t>(k) / 2 : static_cast<size_t>(k))];
                 put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
             }
             i += bytes + (bytes & 1);

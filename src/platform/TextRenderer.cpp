@@ -123,8 +123,8 @@ FamilyPlan PlanFamilies(const std::string& name) {
     if (gothic || mincho) {
         plan.japanese = true;
         // Proportional ("P") faces first when the name asks for one.
-        const bool proportional = Contains(name, "Ｐ") || Contains(lower, "pgothic") ||
-                                  Contains(lower, "pmincho") || Contains(lower, " p");
+        const bool proportional =
+            Contains(name, "Ｐ") || Contains(lower, "pgothic") || Contains(lower, "pmincho");
         if (gothic) {
             if (proportional) plan.families.push_back("IPAPGothic");
             plan.families.push_back("IPAGothic");
@@ -191,7 +191,8 @@ public:
         if (FT_Load_Glyph(ft, glyphId, kLoadFlags) == 0) {
             FT_GlyphSlot slot = ft->glyph;
             if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-                FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(ft->size->metrics.y_ppem * 64 / 24, 32));
+                FT_Outline_Embolden(&slot->outline,
+                                    std::max<FT_Pos>(ft->size->metrics.y_ppem * 64 / 24, 32));
             if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
                 FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0)
                 CopyBitmap(slot, glyph);
@@ -207,10 +208,12 @@ private:
         glyph.top = slot->bitmap_top;
         glyph.width = static_cast<int>(bm.width);
         glyph.height = static_cast<int>(bm.rows);
-        glyph.coverage.assign(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height), 0);
+        glyph.coverage.assign(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height),
+                              0);
         for (int y = 0; y < glyph.height; ++y) {
             const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-            uint8_t* out = glyph.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(glyph.width);
+            uint8_t* out =
+                glyph.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(glyph.width);
             for (int x = 0; x < glyph.width; ++x) {
                 if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                     const int grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
@@ -227,11 +230,13 @@ private:
         FcPattern* pattern = FcPatternCreate();
         if (!pattern) return;
         for (const std::string& family : plan.families)
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcPatternAddString(pattern, FC_FAMILY,
+                               reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddDouble(pattern, FC_PIXEL_SIZE, static_cast<double>(height));
         FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        if (plan.japanese) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+        if (plan.japanese)
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
@@ -240,13 +245,16 @@ private:
             for (int i = 0; i < set->nfont; ++i) {
                 FcPattern* candidate = set->fonts[i];
                 FcChar8* file = nullptr;
-                if (FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+                if (FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch || !file)
+                    continue;
                 FaceEntry entry;
                 entry.file = reinterpret_cast<const char*>(file);
                 int index = 0;
-                if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
+                if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) == FcResultMatch)
+                    entry.index = index;
                 FcCharSet* charset = nullptr;
-                if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
+                if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) == FcResultMatch &&
+                    charset)
                     entry.charset = FcCharSetCopy(charset);
                 // A face without the asked-for weight or slant gets it drawn synthetically.
                 int weight = FC_WEIGHT_REGULAR;
@@ -265,7 +273,8 @@ private:
     LoadedFace* Open(FaceEntry& entry, int pixelHeight) {
         if (entry.loaded) return entry.loaded;
         if (entry.failed || !library_) return nullptr;
-        auto key = std::make_tuple(entry.file, entry.index, pixelHeight, entry.embolden, entry.oblique);
+        auto key =
+            std::make_tuple(entry.file, entry.index, pixelHeight, entry.embolden, entry.oblique);
         auto it = faces_.find(key);
         if (it != faces_.end()) return entry.loaded = it->second.get();
         auto face = std::make_unique<LoadedFace>();
@@ -313,15 +322,14 @@ TextEngine& Engine() {
 
 bool StaysWithPreviousFace(char32_t c) {
     // Marks, joiners and variation selectors belong to the character before them.
-    if (c == 0x200D || c == 0x200C || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+    if (c == 0x200D || c == 0x200C || (c >= 0xFE00 && c <= 0xFE0F) ||
+        (c >= 0xE0100 && c <= 0xE01EF))
         return true;
     switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
         case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
         case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-            return true;
-        default:
-            return false;
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
+        default: return false;
     }
 }
 
@@ -368,7 +376,8 @@ Layout LayOut(TextEngine& engine, const Font& font, std::string_view text) {
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         for (unsigned g = 0; g < count; ++g) {
             layout.glyphs.push_back({run.face, infos[g].codepoint,
-                                     layout.advance + positions[g].x_offset, positions[g].y_offset});
+                                     layout.advance + positions[g].x_offset,
+                                     positions[g].y_offset});
             layout.advance += positions[g].x_advance;
         }
     }
@@ -410,7 +419,8 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::s
         const int64_t yFrom = std::max<int64_t>(top, 0);
         const int64_t yTo = std::min<int64_t>(top + glyph.height, target.Height());
         for (int64_t py = yFrom; py < yTo; ++py) {
-            const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(py - top) * static_cast<size_t>(glyph.width);
+            const uint8_t* cov = glyph.coverage.data() +
+                                 static_cast<size_t>(py - top) * static_cast<size_t>(glyph.width);
             uint8_t* row = target.ScanLine(static_cast<int>(py));
             for (int64_t px = xFrom; px < xTo; ++px) {
                 const int a = cov[px - left];
@@ -421,7 +431,8 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::s
     }
     if (font.underline || font.strikeOut) {
         const int width = RoundPixels(layout.advance);
-        const int thickness = std::max(1, std::clamp(font.height, kMinPixelHeight, kMaxPixelHeight) / 14);
+        const int thickness =
+            std::max(1, std::clamp(font.height, kMinPixelHeight, kMaxPixelHeight) / 14);
         const int64_t xFrom = std::max<int64_t>(x, 0);
         const int64_t xTo = std::min<int64_t>(int64_t{x} + width, target.Width());
         const auto line = [&](int64_t top) {
