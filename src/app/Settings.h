@@ -37,7 +37,8 @@ struct TSavedWindowState {
 // homeFolder (ending with '/') + "zorvik.cfg".
 std::string SettingsFileName(const std::string& homeFolder);
 
-// The 19 lines the settings file holds for these values.
+// The 19 lines the settings file holds for these values. A text value is cut at a line break,
+// which would otherwise shift every later line.
 StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& window);
 
 // Applies the lines in order onto options and window; values of lines not present stay as they

@@ -176,6 +176,7 @@ const std::vector<ReadCase>& ReadCases() {
              l[9] = "1x";
              l[13] = " ";
              l[16] = "99999999999";  // does not fit 32 bits
+             l[15] = "+-5";
          },
          [](const TSheetOptions& o, const TSavedWindowState& w) {
              EXPECT_EQ(w.top, 0);
