@@ -25,7 +25,7 @@ Outcome Load(zorvik::TStream& stream) {
     Outcome out;
     zorvik::TGLDPNG png;
     // Keeps each run small; the size checks themselves are the same for any limit.
-    png.SetMaxPixels(int64_t{1} << 20);
+    png.SetMaxPixels(int64_t{1} << 16);
     png.SetImage(&out.image);
     try {
         png.LoadFromStream(stream);

@@ -111,10 +111,12 @@ void TGLDPNGReadStream::CreateDIB() {
 }
 
 void TGLDPNGReadStream::GetBufMem() {
-    const int64_t rowBytes = GetLineSize(FWidth, FInfo.PixelBits) + 4;
-    FLineSize = GetLineSize(FWidth, FBitCount);
+    // A picture without rows needs no row buffers, however wide it claims to be.
+    const int64_t width = FHeight > 0 ? FWidth : 0;
+    const int64_t rowBytes = GetLineSize(width, FInfo.PixelBits) + 4;
+    FLineSize = GetLineSize(width, FBitCount);
     const int64_t lineBytes = FLineSize + 4;
-    const int64_t alphaBytes = GetLineSize(FWidth, 8);
+    const int64_t alphaBytes = GetLineSize(width, 8);
     FRowBlock.assign(static_cast<size_t>(2 * rowBytes + lineBytes + alphaBytes), 0);
     uint8_t* p = FRowBlock.data();
     FInfo.CurRow = p;
