@@ -1,0 +1,66 @@
+// zorvik-cli plugins, run as a separate process: the world a home folder gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CliRun.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::RunCli;
+using test::TempDir;
+
+#ifdef ZORVIK_SHIPPED_SPI_DIR
+TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
+    const std::string shipped = ZORVIK_SHIPPED_SPI_DIR;
+    struct Case {
+        const char* label;
+        const char* settings;  // nullptr: no susieplg.cnf; "{dir}": the shipped plug-ins
+        std::string out;       // after the "Home folder:" line
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no settings file", nullptr,
+         "Plug-in folder: (none)\n"
+         "Status: Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. \n"
+         "Plug-ins kept: 0\nMasks and formats: 0\n"
+         "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
+         ""},
+        {"shipped plug-ins", "{dir}",
+         "Plug-in folder: " + shipped + "\n"
+         "Status: Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
+         "WebP picture \n"
+         "Plug-ins kept: 5\n  gif.spi\n  jpeg.spi\n  png.spi\n  tiff.spi\n  webp.spi\n"
+         "Masks and formats: 5\n  *.gif\tGIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG picture\n"
+         "  *.png\tPNG picture\n  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n"
+         "File masks: *.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp\n",
+         ""},
+        {"folder without plug-ins", "{dir}/none",
+         "Plug-in folder: " + shipped + "/none\n"
+         "Plug-ins kept: 0\nMasks and formats: 0\n"
+         "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
+         "zorvik-cli: warning: No valid Susie plugin (Bad Folder)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir home;
+        if (c.settings != nullptr) {
+            std::string text = c.settings;
+            text.replace(text.find("{dir}"), 5, shipped);
+            test::WriteFileText(home.File("susieplg.cnf"), text + "\n");
+        }
+        const test::CliResult r = RunCli({"plugins", "--home", home.Path()});
+        EXPECT_EQ(r.status, 0);
+        const std::string world = c.out.find("Loaded Susie") != std::string::npos
+                                      ? "World: Susie plug-ins\n"
+                                      : "World: built-in readers\n";
+        EXPECT_EQ(r.out, world + "Home folder: " + home.Path() + "/\n" + c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace zorvik
