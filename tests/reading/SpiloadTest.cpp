@@ -1,6 +1,7 @@
 // The Susie plug-in host against the test plug-ins of tests/plugins (copies of one PPM reader
 // built with different switches).
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <optional>
@@ -92,6 +93,31 @@ std::vector<uint8_t> MakeBmp(int width, int height) {
         b.resize(b.size() + (stride - static_cast<uint32_t>(width) * 3));
     }
     return b;
+}
+
+// A valid 24-bit PNG file of one grey pixel.
+std::vector<uint8_t> MakeGreyPixelPng() {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const auto put = [&](uint32_t v) {
+            for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(v >> s));
+        };
+        put(static_cast<uint32_t>(data.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put(static_cast<uint32_t>(
+            crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+    };
+    chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+    const std::vector<uint8_t> raw = {0, 128, 128, 128};
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(size);
+    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
 }
 
 // Expects bitmap to show TestPixel colours, inverted when asked.
@@ -401,6 +427,51 @@ TEST_F(SpiloadRead, GrayPictureWithPalette) {
     ASSERT_EQ(b.Height(), 2);
     EXPECT_EQ(b.PixelColor(1, 0), RGBColor(100, 100, 100));
     EXPECT_EQ(b.PixelColor(2, 1), RGBColor(9, 9, 9));
+}
+
+// LoadPicture in the plug-in world: only the plug-ins and the host's BMP reading read files.
+TEST(SpiloadLoadPicture, PluginWorldReadsOnlyThroughThePlugins) {
+    TempDir dir;
+    const std::string folder = MakePluginFolder(dir, {kA});
+    WriteFileText(dir.File("susieplg.cnf"), folder);
+    TSpiload spi;
+    StringList masks;
+    std::string pluginFolder;
+    ASSERT_TRUE(InitSusie(spi, dir.Path() + "/", masks, pluginFolder, {}));
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool fails;
+        std::string reason;
+    };
+    const std::vector<uint8_t> png = MakeGreyPixelPng();
+    {
+        Bitmap builtIn;
+        WriteFileBytes(dir.File("grey.png"), png);
+        ASSERT_FALSE(LoadPicture(builtIn, dir.File("grey.png"))) << "the built-in world reads it";
+    }
+    const Case cases[] = {
+        {"p.ppm", MakePpm(3, 2), false, ""},
+        {"grey.png", png, true, "No Susie plug-in accepts this file"},
+        {"p.bmp", MakeBmp(3, 2), false, ""},
+        {"bad.bmp", {'B', 'M', 1, 2}, true, "Cannot read this BMP file"},
+        {"bad.ppm", MakePpm(3, 2, "picfail"), true, "The Susie plug-in failed to read this file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every read starts from a picture: a failure must not leave it behind.
+        Bitmap target(5, 5);
+        std::string reason;
+        WriteFileBytes(dir.File(c.name), c.bytes);
+        EXPECT_EQ(LoadPicture(target, dir.File(c.name), &spi, &reason), c.fails);
+        if (c.fails) {
+            EXPECT_TRUE(target.Empty());
+            EXPECT_EQ(reason, c.reason);
+        } else {
+            ExpectTestPicture(target, 3, 2);
+        }
+    }
 }
 
 }  // namespace
