@@ -1,13 +1,52 @@
-// zorvik: the desktop program.
+// zorvik: the desktop program. Creates the seven windows in their designed order and runs
+// until the main window closes.
 #include <QApplication>
+#include <QMessageBox>
+#include <exception>
 
+#include "app/HomeFolder.h"
+#include "gui/DoneWindow.h"
+#include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
+#include "gui/OpenDialog.h"
+#include "gui/QtConvert.h"
+#include "gui/SelDirDlg.h"
+#include "gui/TargetWindow.h"
+#include "gui/ThumbWindow.h"
 #include "gui/VersionWindow.h"
+
+using namespace zorvik;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zorvik");
-    zorvik::TVersion version;
-    version.show();
-    return QApplication::exec();
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    try {
+        const std::string program = ProgramFilePath(argv[0]);
+        QtModalQuestions questions;
+        // 1: the main window is shown at once (FormCreate, then FormShow), before any other
+        // window exists.
+        TMainForm MainForm(questions, HomeFolder(program), DefaultOutputFolder(program));
+        questions.SetParent(&MainForm);
+        MainForm.show();
+        TDirSel DirSel(questions, &MainForm);
+        MainForm.DirSel = &DirSel;
+        TOpenForm OpenForm(&MainForm);
+        MainForm.OpenForm = &OpenForm;
+        TTarget Target;
+        MainForm.Target = &Target;
+        TThumb Thumb(&MainForm);
+        MainForm.AttachThumb(&Thumb);
+        Thumb.show();
+        Tdonewin donewin(&MainForm);
+        MainForm.donewin = &donewin;
+        TVersion Version(&MainForm);
+        MainForm.Version = &Version;
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "Zorvik", QString::fromStdString(e.what()));
+    }
+    return 0;
 }

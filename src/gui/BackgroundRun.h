@@ -1,0 +1,19 @@
+#pragma once
+// Sheet runs go off the GUI thread: the engine works on a worker thread while the GUI thread
+// waits in a local event loop, so every window keeps painting. Input to all windows is
+// swallowed until the run ends, since a run takes no input. The engine's callbacks reach the
+// GUI thread through blocking queued calls (OnGuiThread): the worker waits for each, so the
+// thumbnail window really shows every picture as it is placed.
+#include <functional>
+
+namespace zorvik {
+
+// Runs work on a worker thread and returns when it has finished; an exception thrown by work
+// is rethrown here. Must be called on the GUI thread.
+void RunInBackground(const std::function<void()>& work);
+
+// Called from the worker: runs f on the GUI thread and waits for it. Called on the GUI thread:
+// runs f at once.
+void OnGuiThread(const std::function<void()>& f);
+
+}  // namespace zorvik

@@ -1,0 +1,404 @@
+#include "gui/MainForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/Settings.h"
+#include "gui/ModalQuestions.h"
+#include "gui/OpenDialog.h"
+#include "gui/PreviewPanel.h"
+#include "gui/TargetWindow.h"
+#include "gui/QtConvert.h"
+#include "gui/ThumbWindow.h"
+#include "gui/UpDown.h"
+#include "picturelist/Counts.h"
+#include "reading/LoadPicture.h"
+
+namespace zorvik {
+
+namespace {
+
+QLabel* AddLabel(const char* text, int x, int y, QWidget* parent, bool italic = false) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    if (italic) {
+        QFont f = label->font();
+        f.setItalic(true);
+        label->setFont(f);
+    }
+    label->adjustSize();
+    return label;
+}
+
+QFrame* AddPanel(int x, int y, int w, int h, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setGeometry(x, y, w, h);
+    return panel;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::string outputFolder,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      FCaptionFont(DefaultCaptionFont()),
+      FHomeFolder(std::move(homeFolder)),
+      questions_(questions),
+      defaultOutputFolder_(std::move(outputFolder)) {
+    setWindowTitle("Zorvik");
+    BuildControls();
+    BuildMenus();
+    // Fixed border at the designed client size, never smaller than 640 x 480.
+    const int height = std::max(480, menuBar()->sizeHint().height() + 415 +
+                                         StatusBar1->sizeHint().height());
+    setFixedSize(640, height);
+    move(191, 136);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(632, 415);
+    setCentralWidget(client);
+
+    ToolPanel = new QWidget(client);
+    ToolPanel->setGeometry(0, 0, 632, 25);
+    auto toolButton = [this](int x, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(ToolPanel);
+        b->setGeometry(x, 0, 25, 25);
+        b->setAutoRaise(true);
+        b->setIcon(style()->standardIcon(icon));
+        return b;
+    };
+    ReadButton = toolButton(24, QStyle::SP_DialogOpenButton);
+    ClipBoardButton = toolButton(48, QStyle::SP_FileDialogContentsView);
+    ClearAllButton = toolButton(96, QStyle::SP_TrashIcon);
+    ClearSelectButton = toolButton(128, QStyle::SP_DialogDiscardButton);
+    EndButton = toolButton(584, QStyle::SP_DialogCloseButton);
+
+    ListPanel = new QWidget(client);
+    ListPanel->setGeometry(0, 25, 265, 390);
+    ListBox1 = new QListWidget(ListPanel);
+    ListBox1->setGeometry(0, 0, 265, 390);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListBoxChangedByUser);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBoxChangedByUser);
+
+    StatusPanel = AddPanel(272, 32, 185, 73, client);
+    ImageCountLabel = AddLabel("0 Image", 24, 32, StatusPanel);
+    ImageCountLabel->resize(60, 14);
+    FileCountLabel = AddLabel("0 File", 24, 48, StatusPanel);
+    FileCountLabel->resize(60, 14);
+    Button1 = new QPushButton("Make !", StatusPanel);
+    Button1->setGeometry(88, 8, 75, 25);
+    Button2 = new QPushButton("View Only", StatusPanel);
+    Button2->setGeometry(88, 40, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
+
+    SettingsPanel = AddPanel(272, 112, 185, 305, client);
+    SettingsPanel->resize(185, 303);
+    AddLabel("Window Size", 16, 8, SettingsPanel);
+    AddLabel("Division", 16, 52, SettingsPanel);
+    AddLabel("X", 96, 52, SettingsPanel);
+    AddLabel("Space", 24, 92, SettingsPanel);
+    ComboBox1 = new QComboBox(SettingsPanel);
+    ComboBox1->setGeometry(16, 24, 129, 20);
+    // activated: only a user's pick, as the designed control; code that sets the index
+    // raises nothing.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    DivX = new QLineEdit(SettingsPanel);
+    DivX->setGeometry(56, 48, 25, 20);
+    DivX->setReadOnly(true);
+    UpDown1 = new TUpDown(2, 16, 8, DivX, SettingsPanel);
+    UpDown1->setGeometry(81, 48, 14, 20);
+    connect(UpDown1, &TUpDown::Clicked, this, &TMainForm::UpDown1Click);
+    DivY = new QLineEdit(SettingsPanel);
+    DivY->setGeometry(104, 48, 25, 20);
+    DivY->setReadOnly(true);
+    UpDown2 = new TUpDown(2, 16, 6, DivY, SettingsPanel);
+    UpDown2->setGeometry(129, 48, 14, 20);
+    connect(UpDown2, &TUpDown::Clicked, this, &TMainForm::UpDown2Click);
+    ShowFileName = new QCheckBox("Show FileName", SettingsPanel);
+    ShowFileName->setGeometry(16, 72, 120, 17);
+    ShowFileName->setChecked(true);
+    connect(ShowFileName, &QCheckBox::clicked, this, &TMainForm::ShowFileNameClick);
+    Space = new QSlider(Qt::Horizontal, SettingsPanel);
+    Space->setGeometry(64, 92, 78, 25);
+    Space->setRange(0, 3);
+    Space->setPageStep(1);
+    Space->setTickPosition(QSlider::TicksBelow);
+    Space->setTickInterval(1);
+
+    GroupBox1 = new QGroupBox("Output", SettingsPanel);
+    GroupBox1->setGeometry(8, 128, 169, 169);
+    AddLabel("FileName Prefix", 8, 16, GroupBox1);
+    AddLabel("Folder", 8, 56, GroupBox1);
+    AddLabel("Small", 16, 142, GroupBox1, true);
+    AddLabel("Quality", 64, 142, GroupBox1);
+    AddLabel("Best", 120, 142, GroupBox1, true);
+    Prefix = new QLineEdit("THUMB", GroupBox1);
+    Prefix->setGeometry(16, 32, 89, 20);
+    connect(Prefix, &QLineEdit::textChanged, this, &TMainForm::PrefixChange);
+    AutoCheckBox = new QCheckBox("Auto", GroupBox1);
+    AutoCheckBox->setGeometry(108, 34, 57, 17);
+    AutoCheckBox->setChecked(true);
+    MakeHtml = new QCheckBox("Make Html", GroupBox1);
+    MakeHtml->setGeometry(64, 55, 100, 17);
+    OutpuFolder = new QLineEdit(GroupBox1);
+    OutpuFolder->setGeometry(16, 72, 129, 20);
+    connect(OutpuFolder, &QLineEdit::textChanged, this, &TMainForm::OutpuFolderChange);
+    SpeedButton1 = new QToolButton(GroupBox1);
+    SpeedButton1->setText("...");
+    SpeedButton1->setGeometry(144, 72, 17, 20);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
+    JPEGQuarity = new QSlider(Qt::Horizontal, GroupBox1);
+    JPEGQuarity->setGeometry(8, 100, 150, 33);
+    JPEGQuarity->setRange(1, 100);
+    JPEGQuarity->setValue(50);
+    JPEGQuarity->setTickPosition(QSlider::TicksBelow);
+    JPEGQuarity->setTickInterval(25);  // marks at 25, 50, 75, 100: the useful range
+    GrayScale = new QCheckBox("GrayScale", GroupBox1);
+    GrayScale->setGeometry(16, 124, 90, 17);
+
+    PreviewPanel = new TPreviewPanel(client);
+    PreviewPanel->setGeometry(464, 32, 160, 120);
+    PaintBox1 = PreviewPanel->PaintBox1;
+    PaintBox1->setGeometry(1, 1, 158, 118);
+    PaintBox1->OnPaint = [this](QPainter& p) { PaintBox1Paint(p); };
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setGeometry(464, 152, 161, 15);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Image3 = new QLabel(client);
+    Image3->setGeometry(464, 184, 105, 105);
+    Image3->hide();
+
+    StatusBar1 = statusBar();
+    StatusBar1->setSizeGripEnabled(false);
+
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {ReadButton, "Select Picture"},
+        {ClipBoardButton, "Add List from Clipboard"},
+        {ClearAllButton, "Clear All List"},
+        {ClearSelectButton, "Clear Selected List"},
+    };
+    for (const auto& [button, hint] : hints) button->setToolTip(hint);
+}
+
+void TMainForm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    Exit1 = file->addAction("&Exit");
+    ImageList1 = menuBar()->addMenu("Image &List");
+    AddFromFolder1 = ImageList1->addAction("&Add From Folder...");
+    AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
+    ClearAll1 = ImageList1->addAction("&Clear All");
+    CleatSelected1 = ImageList1->addAction("Clear &Selected");
+    QMenu* help = menuBar()->addMenu("&Help");
+    About1 = help->addAction("&About...");
+    connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
+
+    connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+    connect(AddFromFolder1, &QAction::triggered, this, &TMainForm::AddFromFolder1Click);
+    connect(AddfromClipBoard1, &QAction::triggered, this, &TMainForm::AddfromClipBoard1Click);
+    connect(ClearAll1, &QAction::triggered, this, &TMainForm::ClearAll1Click);
+    connect(CleatSelected1, &QAction::triggered, this, &TMainForm::CleatSelected1Click);
+    connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+
+    // The tool buttons share the menu items' handlers and enabling; they keep their own
+    // glyphs and hints.
+    const std::pair<QToolButton*, QAction*> shared[] = {
+        {ReadButton, AddFromFolder1},
+        {ClipBoardButton, AddfromClipBoard1},
+        {ClearAllButton, ClearAll1},
+        {ClearSelectButton, CleatSelected1},
+        {EndButton, Exit1},
+    };
+    for (const auto& [button, action] : shared) {
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, button,
+                [button, action] { button->setEnabled(action->isEnabled()); });
+    }
+
+    PanelPopupMenu = new QMenu(this);
+    SetBackgroundColor1 = PanelPopupMenu->addAction("&Background Color...");
+    FilenameBackGroundColor1 = PanelPopupMenu->addAction("&Filename BackGround Color...");
+    CaptionText1 = PanelPopupMenu->addAction("&Caption Text ...");
+    CaptionFont1 = PanelPopupMenu->addAction("Caption &Font ...");
+    QMenu* position = PanelPopupMenu->addMenu("Caption Position");
+    Top1 = position->addAction("&Top");
+    Bottom1 = position->addAction("&Bottom");
+    Top1->setCheckable(true);
+    Bottom1->setCheckable(true);
+    Top1->setChecked(true);
+    connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
+    connect(FilenameBackGroundColor1, &QAction::triggered, this,
+            &TMainForm::FilenameBackGroundColor1Click);
+    connect(CaptionText1, &QAction::triggered, this, &TMainForm::CaptionText1Click);
+    connect(CaptionFont1, &QAction::triggered, this, &TMainForm::CaptionFont1Click);
+    connect(Top1, &QAction::triggered, this, &TMainForm::Top1Click);
+    connect(Bottom1, &QAction::triggered, this, &TMainForm::Bottom1Click);
+    PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PaintBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
+}
+
+void TMainForm::AttachThumb(TThumb* thumb) {
+    Thumb = thumb;
+    // The thumbnail window's first place is over the spot of the hidden Image3.
+    thumb->OnFormShow = [this] {
+        if (!Thumb) return;
+        const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
+        Thumb->move(spot);
+        UpdateCounts();
+    };
+}
+
+TSheetOptions TMainForm::Options() const {
+    TSheetOptions o;
+    o.sizeIndex = std::max(0, ComboBox1->currentIndex());
+    o.divX = UpDown1->Position();
+    o.divY = UpDown2->Position();
+    o.space = Space->value();
+    o.showFileName = ShowFileName->isChecked();
+    o.prefix = StdStr(Prefix->text());
+    o.autoPrefix = AutoCheckBox->isChecked();
+    o.outputFolder = StdStr(OutpuFolder->text());
+    o.makeHtml = MakeHtml->isChecked();
+    o.jpegQuality = JPEGQuarity->value();
+    o.grayScale = GrayScale->isChecked();
+    o.backgroundColor = PreviewPanel->Color();
+    o.nameBackColor = FNameBackColor;
+    o.captionText = FCaptionText;
+    o.captionFont = FCaptionFont;
+    o.captionTop = Top1->isChecked();
+    o.nameFont = FNameFont;
+    return o;
+}
+
+void TMainForm::ApplyOptions(const TSheetOptions& o) {
+    Prefix->setText(QStr(o.prefix));
+    OutpuFolder->setText(QStr(o.outputFolder));
+    // A stored index outside the list keeps entry 0 rather than leaving none selected.
+    ComboBox1->setCurrentIndex(o.sizeIndex >= 0 && o.sizeIndex < ComboBox1->count() ? o.sizeIndex
+                                                                                      : 0);
+    UpDown1->SetPosition(o.divX);
+    UpDown2->SetPosition(o.divY);
+    ShowFileName->setChecked(o.showFileName);
+    Space->setValue(o.space);
+    AutoCheckBox->setChecked(o.autoPrefix);
+    JPEGQuarity->setValue(o.jpegQuality);
+    GrayScale->setChecked(o.grayScale);
+    FNameBackColor = o.nameBackColor;
+    PreviewPanel->SetColor(o.backgroundColor);
+    MakeHtml->setChecked(o.makeHtml);
+    FCaptionText = o.captionText;
+    FCaptionFont = o.captionFont;
+    Top1->setChecked(o.captionTop);
+    Bottom1->setChecked(!o.captionTop);
+}
+
+PictureLoader TMainForm::Loader() {
+    TSpiload* susie = FSusieReady ? &FSpi : nullptr;
+    return [susie](Bitmap& target, const std::string& fileName) {
+        return LoadPicture(target, fileName, susie);
+    };
+}
+
+void TMainForm::FormCreate() {
+    FMasks.clear();
+    FNameBackColor = clWhite;
+    TSusieFrontEnd frontEnd;
+    frontEnd.SetStatus = [this](const std::string& text) { ShowStatus(text); };
+    frontEnd.Warning = [this](const std::string& text, const std::string&) {
+        questions_.ShowMessage(text);
+    };
+    FSusieReady = InitSusie(FSpi, FHomeFolder, FMasks, FPluginFolder, frontEnd);
+    if (FMasks.empty()) FMasks = NativeMasks();
+    OutpuFolder->setText(QStr(defaultOutputFolder_));
+    setAcceptDrops(true);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    ComboBox1->clear();
+    for (const TSheetSize& size : kSheetSizes) {
+        ComboBox1->addItem(size.text, static_cast<uint>((size.width << 16) | size.height));
+    }
+    ComboBox1->setCurrentIndex(0);
+
+    TSheetOptions options = Options();
+    TSavedWindowState window;
+    window.top = y();
+    window.left = x();
+    LoadSettings(FHomeFolder, options, window);
+    ApplyOptions(options);
+    move(window.left, window.top);
+    FStartFolder = window.pictureFolder;
+
+    UpdateCounts();
+    ImageList1Click();
+    FNameFont = DefaultLabelFont();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    TSavedWindowState window;
+    window.top = y();
+    window.left = x();
+    window.width = frameGeometry().width();
+    window.height = frameGeometry().height();
+    window.pictureFolder = OpenForm ? StdStr(OpenForm->Directory()) : StdStr(QDir::currentPath());
+    SaveSettings(FHomeFolder, Options(), window);
+    // Closing the main window ends the program: the other windows go with it.
+    for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {
+        if (w) w->close();
+    }
+}
+
+void TMainForm::UpdateCounts() {
+    PaintBox1->update();
+    const TCounts counts = ComputeCounts(FList, Options());
+    ImageCountLabel->setText(QStr(counts.imageCountText));
+    FileCountLabel->setText(QStr(counts.fileCountText));
+    FPageCount = counts.pageCount;
+    if (Thumb) Thumb->SetCellSize(counts.thumbWidth, counts.thumbHeight);
+    Button1->setEnabled(counts.makeEnabled);
+    Button2->setEnabled(counts.viewOnlyEnabled);
+    ShowFileName->setEnabled(counts.showFileNameEnabled);
+}
+
+void TMainForm::ShowStatus(const std::string& text) { StatusBar1->showMessage(QStr(text)); }
+
+}  // namespace zorvik

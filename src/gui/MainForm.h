@@ -1,0 +1,193 @@
+#pragma once
+// The main window: the picture list, every sheet option in its controls, the menus, the status
+// line and the commands. The other six windows are reached through the pointers below, which
+// stay null until main has created them (UpdateCounts and the label skip a missing Thumb).
+#include <QMainWindow>
+#include <string>
+
+#include "picturelist/PictureList.h"
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/StringList.h"
+#include "reading/Spiload.h"
+#include "sheets/PictureLoader.h"
+#include "sheets/SheetOptions.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QToolButton;
+
+namespace zorvik {
+
+class TDirSel;
+class TModalQuestions;
+class TOpenForm;
+class TPaintBox;
+class TPreviewPanel;
+class TTarget;
+class TThumb;
+class TUpDown;
+class Tdonewin;
+class TVersion;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // homeFolder (ending with '/') holds the settings files; outputFolder is the default output
+    // folder. Runs FormCreate.
+    TMainForm(TModalQuestions& questions, std::string homeFolder, std::string outputFolder,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The windows created after this one.
+    TDirSel* DirSel = nullptr;
+    TOpenForm* OpenForm = nullptr;
+    TTarget* Target = nullptr;
+    TThumb* Thumb = nullptr;
+    Tdonewin* donewin = nullptr;
+    TVersion* Version = nullptr;
+    // Hands the thumbnail window over and lets it place itself when shown.
+    void AttachThumb(TThumb* thumb);
+
+    // Controls, named and placed as designed.
+    QWidget* ToolPanel;
+    QToolButton* ReadButton;
+    QToolButton* ClipBoardButton;
+    QToolButton* ClearAllButton;
+    QToolButton* ClearSelectButton;
+    QToolButton* EndButton;
+    QWidget* ListPanel;
+    QListWidget* ListBox1;
+    QFrame* StatusPanel;
+    QLabel* ImageCountLabel;
+    QLabel* FileCountLabel;
+    QPushButton* Button1;  // "Make !"
+    QPushButton* Button2;  // "View Only"
+    QFrame* SettingsPanel;
+    QComboBox* ComboBox1;
+    QLineEdit* DivX;
+    TUpDown* UpDown1;
+    QLineEdit* DivY;
+    TUpDown* UpDown2;
+    QCheckBox* ShowFileName;
+    QSlider* Space;
+    QGroupBox* GroupBox1;
+    QLineEdit* Prefix;
+    QCheckBox* AutoCheckBox;
+    QCheckBox* MakeHtml;
+    QLineEdit* OutpuFolder;
+    QToolButton* SpeedButton1;
+    QSlider* JPEGQuarity;
+    QCheckBox* GrayScale;
+    TPreviewPanel* PreviewPanel;
+    TPaintBox* PaintBox1;
+    QProgressBar* ProgressBar1;
+    QLabel* Image3;
+    QStatusBar* StatusBar1;
+
+    // Menus.
+    QMenu* ImageList1;
+    QAction* Exit1;
+    QAction* AddFromFolder1;
+    QAction* AddfromClipBoard1;
+    QAction* ClearAll1;
+    QAction* CleatSelected1;
+    QAction* About1;
+    QMenu* PanelPopupMenu;
+    QAction* SetBackgroundColor1;
+    QAction* FilenameBackGroundColor1;
+    QAction* CaptionText1;
+    QAction* CaptionFont1;
+    QAction* Top1;
+    QAction* Bottom1;
+
+    // Members.
+    TPictureList FList;  // the entries, selection and current entry behind ListBox1
+    TSpiload FSpi;
+    Font FNameFont;
+    Font FCaptionFont;  // the font dialog's font: the caption font
+    std::string FCaptionText;
+    TColor FNameBackColor = clWhite;
+    std::string FStartFolder;
+    bool FSusieReady = false;
+    std::string FPluginFolder;
+    StringList FMasks;
+    int FPageCount = 0;
+    std::string FHomeFolder;
+
+    // The option set as the controls hold it now, and the reverse.
+    TSheetOptions Options() const;
+    void ApplyOptions(const TSheetOptions& options);
+    // Reads a picture as the program does (the Susie host when it serves all reading).
+    PictureLoader Loader();
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void UpdateCounts();
+
+    // Picture list.
+    void AddFromFolder1Click();
+    void AddfromClipBoard1Click();
+    void WMDropFiles(const StringList& fileNames);
+    void ClearAll1Click();
+    void CleatSelected1Click();
+    void ImageList1Click();
+    // Preview.
+    void ListBox1Click();
+    void PaintBox1Paint(QPainter& canvas);
+    void ClearPicture();
+    // Appearance.
+    void ComboBox1Change();
+    void UpDown1Click();
+    void UpDown2Click();
+    void PrefixChange();
+    void OutpuFolderChange();
+    void ShowFileNameClick();
+    void SetBackgroundColor1Click();
+    void FilenameBackGroundColor1Click();
+    void CaptionText1Click();
+    void CaptionFont1Click();
+    void Top1Click();
+    void Bottom1Click();
+    void SpeedButton1Click();
+    void About1Click();
+    void Exit1Click();
+    // "Make !" (sender Button1) and "View Only" (any other sender).
+    void Button1Click(QObject* sender);
+
+    // Rebuilds ListBox1 from FList (entries, selection, current entry).
+    void SyncListBox();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ListBoxChangedByUser();
+    void ShowStatus(const std::string& text);
+
+    TModalQuestions& questions_;
+    std::string defaultOutputFolder_;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool syncing_ = false;
+    bool clickPending_ = false;
+};
+
+}  // namespace zorvik

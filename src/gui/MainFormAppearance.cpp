@@ -1,0 +1,70 @@
+// The main window's appearance and output commands, and the window commands.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "gui/MainForm.h"
+#include "gui/ModalQuestions.h"
+#include "gui/PreviewPanel.h"
+#include "gui/QtConvert.h"
+#include "gui/SelDirDlg.h"
+#include "gui/TargetWindow.h"
+#include "gui/UpDown.h"
+#include "gui/VersionWindow.h"
+
+namespace zorvik {
+
+void TMainForm::ComboBox1Change() {
+    const int index = std::max(0, ComboBox1->currentIndex());
+    const uint packed = ComboBox1->itemData(index).toUInt();
+    const int width = static_cast<int>(packed >> 16);
+    const int height = static_cast<int>(packed & 0xFFFF);
+    if (Target && width > 0 && height > 0) Target->SetSheetSize(width, height);
+    UpdateCounts();
+}
+
+void TMainForm::UpDown1Click() { UpdateCounts(); }
+void TMainForm::UpDown2Click() { UpdateCounts(); }
+void TMainForm::PrefixChange() { UpdateCounts(); }
+void TMainForm::OutpuFolderChange() { UpdateCounts(); }
+
+void TMainForm::SetBackgroundColor1Click() {
+    TColor color = PreviewPanel->Color();
+    if (questions_.ChooseColor(color)) PreviewPanel->SetColor(color);
+}
+
+void TMainForm::FilenameBackGroundColor1Click() {
+    // Opens on the sheet background colour, not on the current label colour.
+    TColor color = PreviewPanel->Color();
+    if (questions_.ChooseColor(color)) FNameBackColor = color;
+    ImageList1Click();
+}
+
+void TMainForm::CaptionText1Click() {
+    // Cancel returns the empty default: it removes the caption.
+    FCaptionText = InputBox(questions_, "Input Caption", "Caption", "");
+}
+
+void TMainForm::CaptionFont1Click() { questions_.ChooseFont(FCaptionFont); }
+
+void TMainForm::Top1Click() {
+    Top1->setChecked(true);
+    Bottom1->setChecked(false);
+}
+
+void TMainForm::Bottom1Click() {
+    Bottom1->setChecked(true);
+    Top1->setChecked(false);
+}
+
+void TMainForm::SpeedButton1Click() {
+    if (!DirSel) return;
+    if (questions_.ShowModal(*DirSel) == QDialog::Accepted) OutpuFolder->setText(DirSel->Directory());
+}
+
+void TMainForm::About1Click() {
+    if (Version) questions_.ShowModal(*Version);
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+}  // namespace zorvik

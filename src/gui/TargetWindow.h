@@ -1,0 +1,32 @@
+#pragma once
+// "Preview": the sheet bitmap shown at 1:1, scrolled when it is larger than the screen.
+#include <QWidget>
+
+#include "platform/Bitmap.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace zorvik {
+
+class TTarget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTarget(QWidget* parent = nullptr);
+
+    // The sheet bitmap, its image control and the client area become width x height (the
+    // window no larger than the screen allows).
+    void SetSheetSize(int width, int height);
+    // The sheet bitmap (Image1's picture).
+    const Bitmap& Sheet() const { return sheet_; }
+    // Takes a drawn sheet and shows it.
+    void SetSheet(const Bitmap& sheet);
+
+    QScrollArea* ScrollArea;
+    QLabel* Image1;
+
+private:
+    Bitmap sheet_;
+};
+
+}  // namespace zorvik

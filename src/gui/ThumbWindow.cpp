@@ -1,0 +1,81 @@
+#include "gui/ThumbWindow.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+#include "gui/BitmapImage.h"
+#include "picturelist/PreviewGeometry.h"
+
+namespace zorvik {
+
+TThumb::TThumb(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle("Thumbnail");
+    Panel1 = new QWidget(this);
+    Image1 = new QLabel(Panel1);
+    Image1->setScaledContents(true);
+    Image1->setGeometry(0, 0, 104, 43);
+    Image2 = new QLabel(Panel1);
+    Image2->setGeometry(1, 1, 102, 41);
+    Image2->hide();
+    SetCellSize(104, 43);
+}
+
+void TThumb::SetCellSize(int width, int height) {
+    const bool changed = width != cellWidth_ || height != cellHeight_;
+    cellWidth_ = width;
+    cellHeight_ = height;
+    setFixedSize(width, height);
+    Panel1->setGeometry(0, 0, width, height);
+    // Qt sends no resize event to a hidden window; the fit runs on every change of the cell.
+    if (changed || !isVisible()) FormResize();
+}
+
+void TThumb::PictureChanged() {
+    Image1->setPixmap(QPixmap::fromImage(BitmapToQImage(picture_)));
+}
+
+void TThumb::ShowPlaced(const Bitmap& picture, const TFitBounds& fitted) {
+    picture_.Assign(picture);
+    PictureChanged();
+    if (!picture_.Empty()) SetImage1Bounds(fitted);
+}
+
+void TThumb::FormResize() {
+    TFitBounds b = Fitted();
+    if (!FitPicture(picture_.Width(), picture_.Height(), cellWidth_, cellHeight_, b)) return;
+    SetImage1Bounds(b);
+    PlaceLabel();
+}
+
+TFitBounds TThumb::Fitted() const {
+    const QRect g = Image1->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+void TThumb::SetImage1Bounds(const TFitBounds& b) {
+    Image1->setGeometry(b.left, b.top, b.width, b.height);
+}
+
+void TThumb::ShowLabel(const Bitmap& label) {
+    Image2->setPixmap(QPixmap::fromImage(BitmapToQImage(label)));
+    Image2->resize(label.Width(), label.Height());
+    PlaceLabel();
+    Image2->show();
+    Image2->raise();
+}
+
+void TThumb::HideLabel() { Image2->hide(); }
+
+void TThumb::PlaceLabel() {
+    const TLabelPlace at =
+        FileNameLabelPlace(cellWidth_, cellHeight_, Image2->width(), Image2->height());
+    Image2->move(at.left, at.top);
+}
+
+void TThumb::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (OnFormShow) OnFormShow();
+}
+
+}  // namespace zorvik

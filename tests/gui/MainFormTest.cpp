@@ -1,0 +1,552 @@
+// The main window with the other windows: defaults, counts, list commands, preview, runs and
+// settings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "GuiFixture.h"
+#include "gui/FolderList.h"
+#include "gui/PreviewPanel.h"
+#include "gui/QtConvert.h"
+#include "gui/UpDown.h"
+#include "platform/Color.h"
+
+namespace zorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GuiWindows;
+using test::TempDir;
+using test::WritePicture;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest() : out(home.File("out")) {
+        fs::create_directory(out);
+        gui = std::make_unique<GuiWindows>(home.Path() + "/", out);
+        m = gui->MainForm.get();
+    }
+    // Fills the list with n made-up names (no files behind them).
+    void FillList(int n) {
+        for (int i = 0; i < n; ++i) m->FList.Add("/pictures/" + std::to_string(i) + ".jpg");
+        m->SyncListBox();
+        m->UpdateCounts();
+    }
+    void SetGrid(int sizeIndex, int divX, int divY) {
+        m->ComboBox1->setCurrentIndex(sizeIndex);
+        m->UpDown1->SetPosition(divX);
+        m->UpDown2->SetPosition(divY);
+        m->ComboBox1Change();
+    }
+
+    TempDir home;
+    std::string out;
+    std::unique_ptr<GuiWindows> gui;
+    TMainForm* m;
+};
+
+TEST_F(MainFormTest, StartsWithTheDesignedControls) {
+    EXPECT_EQ(m->windowTitle(), "Zorvik");
+    EXPECT_GE(m->minimumWidth(), 640);
+    EXPECT_GE(m->minimumHeight(), 480);
+    ASSERT_EQ(m->ComboBox1->count(), 6);
+    EXPECT_EQ(m->ComboBox1->itemText(3), "1200 x 900");
+    EXPECT_EQ(m->ComboBox1->itemData(5).toUInt(), (1600u << 16) | 1200u);
+    EXPECT_EQ(m->ComboBox1->currentIndex(), 0);
+
+    const std::pair<QString, QString> texts[] = {
+        {m->DivX->text(), "8"},
+        {m->DivY->text(), "6"},
+        {m->ShowFileName->text(), "Show FileName"},
+        {m->Prefix->text(), "THUMB"},
+        {m->AutoCheckBox->text(), "Auto"},
+        {m->MakeHtml->text(), "Make Html"},
+        {m->OutpuFolder->text(), QStr(out)},
+        {m->SpeedButton1->text(), "..."},
+        {m->GrayScale->text(), "GrayScale"},
+        {m->GroupBox1->title(), "Output"},
+        {m->Button1->text(), "Make !"},
+        {m->Button2->text(), "View Only"},
+        {m->ImageCountLabel->text(), "0 Images"},
+        {m->FileCountLabel->text(), "0 Files"},
+        {m->ReadButton->toolTip(), "Select Picture"},
+        {m->ClipBoardButton->toolTip(), "Add List from Clipboard"},
+        {m->ClearAllButton->toolTip(), "Clear All List"},
+        {m->ClearSelectButton->toolTip(), "Clear Selected List"},
+        {m->EndButton->toolTip(), ""},
+        {m->AddFromFolder1->text(), "&Add From Folder..."},
+        {m->AddfromClipBoard1->text(), "Add from &ClipBoard"},
+        {m->ClearAll1->text(), "&Clear All"},
+        {m->CleatSelected1->text(), "Clear &Selected"},
+        {m->ImageList1->title(), "Image &List"},
+        {m->SetBackgroundColor1->text(), "&Background Color..."},
+        {m->FilenameBackGroundColor1->text(), "&Filename BackGround Color..."},
+        {m->CaptionText1->text(), "&Caption Text ..."},
+        {m->CaptionFont1->text(), "Caption &Font ..."},
+        {m->Top1->text(), "&Top"},
+        {m->Bottom1->text(), "&Bottom"},
+        {m->StatusBar1->currentMessage(),
+         "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. "},
+    };
+    for (const auto& [actual, expected] : texts) EXPECT_EQ(actual, expected);
+
+    const std::tuple<const char*, int, int, int, int, int> ranges[] = {
+        // name, minimum, maximum, position, expected minimum, expected maximum
+        {"columns", m->UpDown1->Minimum(), m->UpDown1->Maximum(), m->UpDown1->Position(), 2, 16},
+        {"rows", m->UpDown2->Minimum(), m->UpDown2->Maximum(), m->UpDown2->Position(), 2, 16},
+        {"space", m->Space->minimum(), m->Space->maximum(), m->Space->value(), 0, 3},
+        {"quality", m->JPEGQuarity->minimum(), m->JPEGQuarity->maximum(),
+         m->JPEGQuarity->value(), 1, 100},
+    };
+    const int positions[] = {8, 6, 0, 50};
+    int i = 0;
+    for (const auto& [name, lo, hi, pos, wantLo, wantHi] : ranges) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lo, wantLo);
+        EXPECT_EQ(hi, wantHi);
+        EXPECT_EQ(pos, positions[i++]);
+    }
+    EXPECT_TRUE(m->ShowFileName->isChecked());
+    EXPECT_TRUE(m->AutoCheckBox->isChecked());
+    EXPECT_FALSE(m->MakeHtml->isChecked());
+    EXPECT_FALSE(m->GrayScale->isChecked());
+    EXPECT_TRUE(m->Top1->isChecked());
+    EXPECT_FALSE(m->Bottom1->isChecked());
+    EXPECT_EQ(m->PreviewPanel->Color(), clWhite);
+    EXPECT_EQ(m->FNameBackColor, clWhite);
+    EXPECT_TRUE(m->FCaptionText.empty());
+    EXPECT_FALSE(m->Button1->isEnabled());
+    EXPECT_FALSE(m->Button2->isEnabled());
+    EXPECT_FALSE(m->ClearAll1->isEnabled());
+    EXPECT_FALSE(m->ClearAllButton->isEnabled());
+    EXPECT_FALSE(m->CleatSelected1->isEnabled());
+    EXPECT_TRUE(m->AddFromFolder1->isEnabled());
+    EXPECT_EQ(m->FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
+    EXPECT_TRUE(m->Image3->isHidden());
+    EXPECT_TRUE(gui->Thumb->isVisible());
+    EXPECT_FALSE(gui->Target->isVisible());
+}
+
+TEST_F(MainFormTest, CountsAndEnablingFollowTheListGridAndFolder) {
+    struct Case {
+        const char* name;
+        int pictures;
+        int divX, divY;
+        bool emptyFolder;
+        const char* images;
+        const char* files;
+        int pages;
+        bool make, view;
+    } cases[] = {
+        {"empty list", 0, 8, 6, false, "0 Images", "0 Files", 0, false, false},
+        {"one sheet full", 48, 8, 6, false, "48 Images", "1 Files", 1, true, true},
+        {"one more", 49, 8, 6, false, "49 Images", "2 Files", 2, true, true},
+        {"16 x 16", 257, 16, 16, false, "257 Images", "2 Files", 2, true, true},
+        {"one picture", 1, 8, 6, false, "1 Images", "1 Files", 1, true, true},
+        {"emptied output folder", 5, 8, 6, true, "5 Images", "1 Files", 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->ClearAll1Click();
+        m->OutpuFolder->setText(c.emptyFolder ? "" : QStr(out));
+        SetGrid(0, c.divX, c.divY);
+        FillList(c.pictures);
+        EXPECT_EQ(m->ImageCountLabel->text(), c.images);
+        EXPECT_EQ(m->FileCountLabel->text(), c.files);
+        EXPECT_EQ(m->FPageCount, c.pages);
+        EXPECT_EQ(m->Button1->isEnabled(), c.make);
+        EXPECT_EQ(m->Button2->isEnabled(), c.view);
+        EXPECT_EQ(m->ShowFileName->isEnabled(), c.pictures > 0);
+    }
+}
+
+TEST_F(MainFormTest, ThumbnailIsOneCell) {
+    struct Case {
+        int sizeIndex, divX, divY, width, height;
+    } cases[] = {
+        {5, 16, 16, 100, 75},
+        {2, 3, 3, 341, 256},
+        {5, 8, 6, 200, 200},
+        {0, 16, 16, 40, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sizeIndex) + " " + std::to_string(c.divX));
+        SetGrid(c.sizeIndex, c.divX, c.divY);
+        EXPECT_EQ(gui->Thumb->CellWidth(), c.width);
+        EXPECT_EQ(gui->Thumb->CellHeight(), c.height);
+        EXPECT_EQ(gui->Thumb->size(), QSize(c.width, c.height));
+        EXPECT_EQ(gui->Target->Sheet().Width(), kSheetSizes[c.sizeIndex].width);
+        EXPECT_EQ(gui->Target->Sheet().Height(), kSheetSizes[c.sizeIndex].height);
+    }
+    // The up-down's own click runs UpdateCounts.
+    SetGrid(5, 8, 6);
+    m->UpDown1->Step(-1);  // 7 columns
+    EXPECT_EQ(gui->Thumb->CellWidth(), 1600 / 7);
+}
+
+TEST_F(MainFormTest, ThumbnailFitsThePictureAndPlacesTheLabel) {
+    TThumb& thumb = *gui->Thumb;
+    struct Case {
+        int pw, ph, cw, ch;
+        TFitBounds fitted;
+    } cases[] = {
+        {640, 480, 80, 80, {0, 10, 80, 60}},
+        {480, 640, 80, 80, {10, 0, 60, 80}},
+        {800, 800, 80, 60, {10, 0, 60, 60}},
+        {100, 77, 80, 80, {0, 9, 80, 61}},
+    };
+    for (const auto& c : cases) {
+        thumb.Picture() = Bitmap(c.pw, c.ph);
+        thumb.SetCellSize(c.cw, c.ch);
+        thumb.FormResize();
+        EXPECT_EQ(thumb.Fitted(), c.fitted);
+    }
+    // An 80 x 80 window and a 50 x 12 label: the label sits at 15, 68.
+    thumb.SetCellSize(80, 80);
+    thumb.ShowLabel(Bitmap(50, 12));
+    EXPECT_EQ(thumb.Image2->geometry(), QRect(15, 68, 50, 12));
+    EXPECT_FALSE(thumb.Image2->isHidden());
+}
+
+TEST_F(MainFormTest, AddingThroughThePictureDialog) {
+    TempDir pics;
+    const std::string trip = pics.File("Trip");
+    fs::create_directory(trip);
+    for (const char* n : {"a.jpg", "b.jpg", "c.png", "d.gif"}) test::WriteFileText(trip + "/" + n, "x");
+    struct Case {
+        const char* name;
+        int before;                 // made-up entries listed first
+        std::vector<int> pick;      // rows of the dialog's file list
+        bool ok;
+        int count, current;
+        const char* status;
+    } cases[] = {
+        {"two into an empty list", 0, {0, 2}, true, 2, 0, "2 files add"},
+        {"into a list of 5: first new entry current", 5, {1}, true, 6, 5, "1 files add"},
+        {"nothing picked: last entry current", 5, {}, true, 5, 4, "0 files add"},
+        {"cancel", 5, {0}, false, 5, 4, "0 files add"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->ClearAll1Click();
+        m->Prefix->setText("THUMB");
+        FillList(c.before);
+        gui->OpenForm->SetDirectory(QStr(trip));
+        gui->questions.onModal = [&](QDialog&) {
+            for (int row : c.pick) gui->OpenForm->FileListBox1->item(row)->setSelected(true);
+            (c.ok ? gui->OpenForm->OKbutton : gui->OpenForm->Cancelbutton)->click();
+        };
+        m->AddFromFolder1Click();
+        EXPECT_EQ(m->FList.Count(), c.count);
+        EXPECT_EQ(m->ListBox1->count(), c.count);
+        EXPECT_EQ(m->FList.ItemIndex(), c.current);
+        EXPECT_EQ(m->ListBox1->currentRow(), c.current);
+        EXPECT_EQ(m->StatusBar1->currentMessage(), c.status);
+        EXPECT_EQ(m->Prefix->text(), c.ok ? "Trip" : "THUMB");
+        EXPECT_EQ(gui->OpenForm->Mask(), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
+    }
+    // The same pictures again: no duplicates.
+    gui->questions.onModal = [&](QDialog&) {
+        gui->OpenForm->SelectAll->click();
+        gui->OpenForm->OKbutton->click();
+    };
+    m->ClearAll1Click();
+    m->AddFromFolder1Click();
+    m->AddFromFolder1Click();
+    EXPECT_EQ(m->FList.Count(), 3);
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "0 files add");
+    EXPECT_EQ(m->FList.Item(2), trip + "/c.png");
+}
+
+TEST_F(MainFormTest, RemovingSelectedEntriesKeepsTheOthersInOrder) {
+    TempDir pics;
+    WritePicture(pics.File("p.png"), 32, 24, Qt::red);
+    FillList(9);
+    m->FList.Add(pics.File("p.png"));
+    m->SyncListBox();
+    // The user selects rows 1, 4 and 9 and makes row 9 current: its picture shows.
+    m->ListBox1->clearSelection();
+    for (int row : {1, 4, 9}) m->ListBox1->item(row)->setSelected(true);
+    m->ListBox1->setCurrentRow(9, QItemSelectionModel::NoUpdate);
+    QApplication::processEvents();
+    EXPECT_EQ(gui->Thumb->Picture().Width(), 32);
+    EXPECT_FALSE(gui->Thumb->Image2->isHidden());
+    EXPECT_TRUE(m->CleatSelected1->isEnabled());
+
+    m->CleatSelected1->trigger();
+    ASSERT_EQ(m->FList.Count(), 7);
+    const int kept[] = {0, 2, 3, 5, 6, 7, 8};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(m->ListBox1->item(i)->text(), QStr("/pictures/" + std::to_string(kept[i]) + ".jpg"));
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "3 lists removed");
+    EXPECT_EQ(m->ImageCountLabel->text(), "7 Images");
+    // The thumbnail is blanked in the button face colour and loses its label.
+    const Bitmap& blank = gui->Thumb->Picture();
+    EXPECT_EQ(blank.Width(), 32);
+    EXPECT_EQ(blank.PixelColor(5, 5), ColorToRGB(clBtnFace));
+    EXPECT_TRUE(gui->Thumb->Image2->isHidden());
+    EXPECT_FALSE(m->CleatSelected1->isEnabled());
+    EXPECT_FALSE(m->ClearSelectButton->isEnabled());
+}
+
+TEST_F(MainFormTest, ClipboardTextAddsExistingFiles) {
+    TempDir pics;
+    const std::string spaced = pics.File("with space.jpg");
+    const std::string plain = pics.File("plain.jpg");
+    test::WriteFileText(spaced, "x");
+    test::WriteFileText(plain, "x");
+    QGuiApplication::clipboard()->setText(QStr("\"" + spaced + "\"\r\n\r\n" + plain +
+                                              ",120,80\n" + pics.File("missing.jpg") + "\n"));
+    m->ImageList1Click();
+    EXPECT_TRUE(m->AddfromClipBoard1->isEnabled());
+    m->AddfromClipBoard1->trigger();
+    ASSERT_EQ(m->FList.Count(), 2);
+    EXPECT_EQ(m->FList.Item(0), spaced);
+    EXPECT_EQ(m->FList.Item(1), plain);
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add");
+    EXPECT_EQ(m->Prefix->text(), QStr(fs::path(pics.Path()).filename().string()));
+    EXPECT_EQ(m->ListBox1->selectedItems().size(), 2);
+}
+
+TEST_F(MainFormTest, DroppedFilesFollowTheMaskAndTheLastNameSetsThePrefix) {
+    struct Case {
+        const char* name;
+        bool autoPrefix;
+        StringList files;
+        int added;
+        const char* prefix;
+    } cases[] = {
+        {"last refused still sets the prefix", true,
+         {"/p/Trip/a.jpg", "/p/Trip/b.PNG", "/p/Other/c.gif"}, 2, "Other"},
+        {"root folder", true, {"/x.jpg"}, 1, "ROOT"},
+        {"auto prefix off", false, {"/p/Trip/a.jpg"}, 1, "THUMB"},
+        {"no extension refused", true, {"/p/Trip/noext"}, 0, "Trip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->ClearAll1Click();
+        m->Prefix->setText("THUMB");
+        m->AutoCheckBox->setChecked(c.autoPrefix);
+        m->WMDropFiles(c.files);
+        EXPECT_EQ(m->FList.Count(), c.added);
+        EXPECT_EQ(m->Prefix->text(), c.prefix);
+        EXPECT_EQ(m->StatusBar1->currentMessage(), QString::number(c.added) + " files add");
+    }
+}
+
+// Grabs the preview pane and reads which columns of a row and rows of a column are black.
+TEST_F(MainFormTest, PreviewGridLines) {
+    struct Case {
+        int divX, divY;
+        std::vector<int> xs, ys;
+    } cases[] = {
+        {8, 6, {19, 39, 59, 79, 98, 118, 138}, {19, 39, 59, 78, 98}},
+        {2, 2, {79}, {59}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.divX) + " x " + std::to_string(c.divY));
+        SetGrid(0, c.divX, c.divY);
+        // The paint box lies inside the panel's one-pixel bevel.
+        ASSERT_EQ(m->PaintBox1->geometry(), QRect(1, 1, 158, 118));
+        const QImage image = m->PreviewPanel->grab().toImage();
+        std::vector<int> xs, ys;
+        for (int x = 0; x < 158; ++x)
+            if (image.pixelColor(1 + x, 1 + 5) == Qt::black) xs.push_back(x);
+        for (int y = 0; y < 118; ++y)
+            if (image.pixelColor(1 + 3, 1 + y) == Qt::black) ys.push_back(y);
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(ys, c.ys);
+        EXPECT_EQ(image.pixelColor(6, 6), QColor(Qt::white));
+    }
+    // A new background colour shows with the same grid.
+    gui->questions.colorAnswer = clRed;
+    m->SetBackgroundColor1->trigger();
+    const QImage red = m->PreviewPanel->grab().toImage();
+    EXPECT_EQ(red.pixelColor(6, 6), QColor(Qt::red));
+    EXPECT_EQ(red.pixelColor(1 + 79, 6), QColor(Qt::black));
+}
+
+TEST_F(MainFormTest, AppearanceCommands) {
+    auto& q = gui->questions;
+    // Caption: the box opens empty; Cancel clears the caption.
+    q.inputAnswer = "Summer";
+    m->CaptionText1->trigger();
+    EXPECT_EQ(m->FCaptionText, "Summer");
+    q.inputAnswer.reset();
+    m->CaptionText1->trigger();
+    EXPECT_EQ(m->FCaptionText, "");
+    EXPECT_EQ(q.inputCaptions, (std::vector<std::string>{"Input Caption|Caption", "Input Caption|Caption"}));
+    EXPECT_EQ(q.inputInitial, (std::vector<std::string>{"", ""}));
+
+    // Colours: Cancel changes nothing; the label colour dialog opens on the sheet colour.
+    q.colorAnswer.reset();
+    m->SetBackgroundColor1->trigger();
+    EXPECT_EQ(m->PreviewPanel->Color(), clWhite);
+    q.colorAnswer = clBlue;
+    m->FilenameBackGroundColor1->trigger();
+    EXPECT_EQ(m->FNameBackColor, clBlue);
+    q.colorAnswer = clLime;
+    m->SetBackgroundColor1->trigger();
+    q.colorAnswer = clRed;
+    m->FilenameBackGroundColor1->trigger();
+    EXPECT_EQ(q.colorsOffered, (std::vector<TColor>{clWhite, clWhite, clWhite, clLime}));
+    EXPECT_EQ(m->Options().backgroundColor, clLime);
+    EXPECT_EQ(m->Options().nameBackColor, clRed);
+
+    // Caption font: OK stores it, Cancel keeps it.
+    Font chosen;
+    chosen.name = "serif";
+    chosen.height = 20;
+    q.fontAnswer = chosen;
+    m->CaptionFont1->trigger();
+    q.fontAnswer.reset();
+    m->CaptionFont1->trigger();
+    EXPECT_EQ(m->Options().captionFont, chosen);
+
+    // Caption position.
+    m->Bottom1->trigger();
+    EXPECT_FALSE(m->Options().captionTop);
+    EXPECT_FALSE(m->Top1->isChecked());
+    m->Top1->trigger();
+    EXPECT_TRUE(m->Options().captionTop);
+    EXPECT_FALSE(m->Bottom1->isChecked());
+
+    // Output folder through the folder dialog: OK takes it, Cancel leaves it.
+    q.onModal = [&](QDialog&) {
+        gui->DirSel->DirectoryListBox1->SetDirectory("/");
+        gui->DirSel->Button1->click();
+    };
+    m->SpeedButton1->click();
+    EXPECT_EQ(m->OutpuFolder->text(), "/");
+    q.onModal = [&](QDialog&) { gui->DirSel->Button2->click(); };
+    m->SpeedButton1->click();
+    EXPECT_EQ(m->OutpuFolder->text(), "/");
+
+    // About shows the version window modally.
+    q.onModal = nullptr;
+    m->About1->trigger();
+    EXPECT_EQ(q.dialogsShown.back(), gui->Version.get());
+}
+
+class RunTest : public MainFormTest {
+protected:
+    // Five pictures of distinct colours in a 2 x 2 grid of 640 x 480.
+    void AddPictures() {
+        const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+        StringList names;
+        for (int i = 0; i < 5; ++i) {
+            names.push_back(pics.File("p" + std::to_string(i) + ".png"));
+            WritePicture(names.back(), 64, 48, colors[i]);
+        }
+        m->WMDropFiles(names);
+        SetGrid(0, 2, 2);
+    }
+    TempDir pics;
+};
+
+TEST_F(RunTest, MakeWritesEverySheetAndFillsTheDoneWindow) {
+    AddPictures();
+    m->Prefix->setText("S");
+    m->FList.SetItemIndex(3);
+    m->SyncListBox();
+    gui->Target->show();
+    m->Button1->click();
+
+    EXPECT_TRUE(fs::exists(out + "/S-00000.jpg"));
+    EXPECT_TRUE(fs::exists(out + "/S-00001.jpg"));
+    EXPECT_FALSE(fs::exists(out + "/S-00002.jpg"));
+    ASSERT_EQ(gui->questions.dialogsShown.size(), 1u);
+    EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin.get());
+    EXPECT_EQ(gui->donewin->FolderEdit->text(), QStr(out));
+    ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
+    EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00000.jpg");
+    EXPECT_EQ(gui->donewin->ListBox1->item(1)->text(), "S-00001.jpg");
+    EXPECT_FALSE(gui->Target->isVisible());
+    EXPECT_EQ(m->FList.ItemIndex(), 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The thumbnail shows the current entry again, not the last cell drawn.
+    EXPECT_EQ(gui->Thumb->Picture().PixelColor(1, 1), RGBColor(255, 255, 0));
+
+    // A second run takes the next free numbers.
+    m->Button1->click();
+    EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00002.jpg");
+}
+
+TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
+    AddPictures();
+    m->FList.SetItemIndex(1);
+    m->SyncListBox();
+    m->Button2->click();
+    ASSERT_TRUE(gui->Target->isVisible());
+    const Bitmap& sheet = gui->Target->Sheet();
+    ASSERT_EQ(sheet.Width(), 640);
+    ASSERT_EQ(sheet.Height(), 480);
+    // Cells in row order from entry 1: green, blue, yellow, magenta.
+    EXPECT_EQ(sheet.PixelColor(160, 100), RGBColor(0, 255, 0));
+    EXPECT_EQ(sheet.PixelColor(480, 100), RGBColor(0, 0, 255));
+    EXPECT_EQ(sheet.PixelColor(160, 340), RGBColor(255, 255, 0));
+    EXPECT_EQ(sheet.PixelColor(480, 340), RGBColor(255, 0, 255));
+    EXPECT_TRUE(gui->questions.dialogsShown.empty());
+    EXPECT_EQ(m->FList.ItemIndex(), 1);
+    EXPECT_FALSE(fs::exists(out + "/THUMB-00000.jpg"));
+    // The window shows the sheet at 1:1.
+    EXPECT_EQ(gui->Target->Image1->size(), QSize(640, 480));
+}
+
+TEST(SettingsTest, OptionsSurviveCloseAndStart) {
+    TempDir home;
+    const std::string homeFolder = home.Path() + "/";
+    TSheetOptions saved;
+    {
+        GuiWindows gui(homeFolder, home.Path());
+        TMainForm& m = *gui.MainForm;
+        m.ComboBox1->setCurrentIndex(3);
+        m.UpDown1->SetPosition(5);
+        m.UpDown2->SetPosition(4);
+        m.ShowFileName->setChecked(false);
+        m.Space->setValue(2);
+        m.Prefix->setText("Trip");
+        m.AutoCheckBox->setChecked(false);
+        m.OutpuFolder->setText("/somewhere/else");
+        m.MakeHtml->setChecked(true);
+        m.JPEGQuarity->setValue(10);
+        m.GrayScale->setChecked(true);
+        m.PreviewPanel->SetColor(RGBColor(1, 2, 3));
+        m.FNameBackColor = RGBColor(4, 5, 6);
+        m.move(20, 30);
+        gui.OpenForm->SetDirectory(QStr(home.Path()));
+        saved = m.Options();
+        m.close();
+    }
+    GuiWindows gui(homeFolder, "/default");
+    TMainForm& m = *gui.MainForm;
+    TSheetOptions restored = m.Options();
+    saved.jpegQuality = 25;  // the quality floor
+    EXPECT_EQ(restored, saved);
+    EXPECT_EQ(m.ComboBox1->currentText(), "1200 x 900");
+    EXPECT_EQ(m.DivX->text(), "5");
+    EXPECT_EQ(m.pos(), QPoint(20, 30));
+    EXPECT_EQ(m.FStartFolder, home.Path());
+    // The picture dialog opens there on its first use.
+    m.AddFromFolder1Click();
+    EXPECT_EQ(StdStr(gui.OpenForm->Directory()), home.Path());
+    EXPECT_TRUE(m.FStartFolder.empty());
+}
+
+}  // namespace
+}  // namespace zorvik
