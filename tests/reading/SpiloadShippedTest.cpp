@@ -334,5 +334,48 @@ INSTANTIATE_TEST_SUITE_P(
         ShippedCase{"Jpeg", "a.jpg", WriteJpeg, kW, kH, TestPixel, 8}),
     [](const testing::TestParamInfo<ShippedCase>& p) { return p.param.label; });
 
+// Cut-short and damaged files of every format: each read succeeds or fails, never crashes (the
+// sanitizer build checks the memory use of the plug-ins and of the host).
+TEST(SpiloadShippedDamage, CutAndDamagedFilesAreReadOrRefused) {
+    TempDir dir;
+    test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
+    const auto world = OpenPictureWorld(dir.Path() + "/");
+    ASSERT_TRUE(world->FSusieReady);
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> files = {
+        {"a.gif", [](const std::string& p) { WriteGif(p, FramedGif()); }},
+        {"a.tif", [](const std::string& p) { WriteTiff(p, TiffKind::RgbLzwTwoPages); }},
+        {"a.webp", WriteWebp},
+        {"a.png", WritePng},
+        {"a.jpg", WriteJpeg},
+    };
+    for (const auto& [name, write] : files) {
+        SCOPED_TRACE(name);
+        const std::string good = dir.File("good-" + name);
+        write(good);
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(good);
+        std::vector<std::vector<uint8_t>> variants;
+        for (size_t cut = 0; cut < bytes.size(); cut += 3) {
+            variants.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        }
+        for (size_t at = 0; at < bytes.size(); at += 5) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] ^= 0xA5;
+            if (at + 1 < damaged.size()) damaged[at + 1] = 0xFF;
+            variants.push_back(std::move(damaged));
+        }
+        const std::string file = dir.File(name);
+        for (const auto& variant : variants) {
+            test::WriteFileBytes(file, variant);
+            Bitmap picture;
+            if (!LoadPicture(picture, file, world->Susie())) {
+                EXPECT_GT(picture.Width(), 0);
+                EXPECT_LE(int64_t{picture.Width()} * picture.Height(), kMaxPixels);
+            } else {
+                EXPECT_TRUE(picture.Empty());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvik
