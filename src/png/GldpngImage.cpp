@@ -175,8 +175,8 @@ void TGLDPNGReadStream::DecodeRows() {
         if (FPasses == 7) {
             geometry = kAdam7[pass];
             std::tie(FPassPixels, rows) = PassSize(pass, w, h);
-            if (rows == 0) continue;
         }
+        if (rows == 0) continue;
         FColStart = geometry.colStart * byteStep;
         FColStep = geometry.colStep * byteStep;
         FAlphaColStart = geometry.colStart;

@@ -179,6 +179,29 @@ TEST(Chunks, ReportedValues) {
     EXPECT_EQ(png.TransColor(), clNone);
 }
 
+TEST(Chunks, PreconditionsSkipChunksOutOfPlace) {
+    PngPicture p = MakePicture(5, 4, 8, 3);
+    std::vector<uint8_t> big;  // 300 triples: 256 kept, the rest skipped
+    for (int i = 0; i < 300; ++i) big.insert(big.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), 7});
+    p.samples[0] = 255;
+    PngFile f;
+    f.Signature().Chunk("tRNS", {0}).Chunk("bKGD", {3}).IHDR(5, 4, 8, 3).Chunk("tRNS", {0, 0});
+    f.PLTE(big).PLTE(std::vector<uint8_t>(30, 1)).Chunk("gAMA", BE32(100000)).Chunk("sBIT", {1, 2, 3});
+    f.Chunk("pHYs", {0, 0, 0, 1, 0, 0, 0, 2, 0}).IDAT(Compress(FilteredData(p, false)));
+    f.Chunk("tRNS", {0}).Chunk("pHYs", {0, 0, 0, 9, 0, 0, 0, 9, 1}).Chunk("bKGD", {255}).IEND();
+    TGLDPNG png;
+    Decode(png, f.Bytes());
+    ExpectPicture(p, png);
+    ASSERT_EQ(png.Image().Palette().size(), 256u);
+    EXPECT_EQ(png.Image().Palette()[255], (RGBQuad{7, 127, 255, 0}));
+    EXPECT_FALSE(png.Image().Transparent());
+    EXPECT_EQ(png.GetAlphaBitmap(), nullptr);
+    EXPECT_EQ(png.Gamma(), 0.0);
+    EXPECT_EQ(png.SBit(), 0u);
+    EXPECT_EQ(png.XPixels(), 1);
+    EXPECT_EQ(png.BGColor(), PaletteIndexColor(255));  // after the image: reported as read
+}
+
 TEST(Chunks, GrayTransparencyIsScaledToTheBitmapLevels) {
     struct Case {
         int depth;

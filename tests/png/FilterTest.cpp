@@ -39,6 +39,19 @@ TEST(Filters, MixedPerRowAndWithExtremeValues) {
     ExpectPicture(p, png);
 }
 
+TEST(Filters, PaethTiesPreferLeftThenAbove) {
+    // Samples from a few evenly spaced levels make predictor distances tie often.
+    for (const int colorType : {0, 2}) {
+        PngPicture p = MakePicture(23, 9, 8, colorType, 5);
+        for (size_t i = 0; i < p.samples.size(); ++i) p.samples[i] = static_cast<uint16_t>((p.samples[i] * 7 + i) % 5 * 10);
+        PngOptions o;
+        o.filters = {4};
+        TGLDPNG png;
+        Decode(png, EncodePng(p, o));
+        ExpectPicture(p, png);
+    }
+}
+
 TEST(Filters, TypeAboveFourIsAReadError) {
     const PngPicture p = MakePicture(4, 3, 8, 2);
     for (uint8_t type : {5, 6, 255}) {

@@ -62,6 +62,26 @@ TEST(Header, LenientValuesAreAccepted) {
     }
 }
 
+TEST(Header, PicturesWithoutPixelsDecodeToEmptyBitmaps) {
+    struct Case {
+        uint32_t width, height;
+        int interlace;
+        std::vector<uint8_t> raw;
+    };
+    const Case cases[] = {
+        {0x01000000u, 0, 0, {}},  // wide and rowless: nothing is allocated for rows
+        {0x01000000u, 0, 1, {}},
+        {0, 3, 0, {0, 0, 0}},     // rows of only a filter byte
+    };
+    for (const Case& c : cases) {
+        PngFile f;
+        f.Signature().IHDR(c.width, c.height, 16, 0, c.interlace).IDAT(Compress(c.raw)).IEND();
+        TGLDPNG png;
+        Decode(png, f.Bytes());
+        EXPECT_TRUE(png.Image().Empty());
+    }
+}
+
 TEST(Header, SignatureMustMatchEveryByte) {
     std::vector<uint8_t> good = EncodePng(MakePicture(2, 2, 8, 2));
     EXPECT_EQ(DecodeError(good), "");
