@@ -17,7 +17,8 @@ void TStream::ReadBuffer(void* dest, size_t count) {
 }
 
 TFileStream::TFileStream(const std::string& fileName) {
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that opening a named pipe cannot hang; only regular files are read.
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -2,6 +2,8 @@
 // image data and progress.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "png/PngCheck.h"
@@ -38,9 +40,14 @@ TEST(QuietEnds, EmptyFileLeavesTheTargetAlone) {
     ExpectUntouched(target);
 }
 
-TEST(QuietEnds, MissingFileIsAFileError) {
-    TGLDPNG png;
-    EXPECT_THROW(png.LoadFromFile("/nonexistent/zorvik/x.png"), EFileError);
+TEST(QuietEnds, MissingFolderAndPipeAreFileErrors) {
+    TempDir dir;
+    const std::string pipe = dir.File("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& name : {std::string("/nonexistent/zorvik/x.png"), dir.Path(), pipe}) {
+        TGLDPNG png;
+        EXPECT_THROW(png.LoadFromFile(name), EFileError) << name;
+    }
 }
 
 TEST(QuietEnds, DataEndingAfterTheLastIDATKeepsTheImageWithoutTransparency) {
