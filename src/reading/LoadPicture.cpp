@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -83,6 +84,7 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
 // plug-ins; no built-in reader is tried. Errors raised by the host reach the caller.
 bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& susie,
                       std::string* reason) {
+    const std::lock_guard lock(susie.ReadLock());
     if (!susie.Probe(fileName)) {
         target.Clear();
         if (reason != nullptr) *reason = "No Susie plug-in accepts this file";

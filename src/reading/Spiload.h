@@ -4,6 +4,7 @@
 // itself. The binary interface is include/zorvik/spi.h.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     const std::string& FileName() const { return FFileName; }
     const std::string& Ext() const { return FExt; }
 
+    // Held around a Probe, ReadPicture and the use of ResultBitmap by a front end that reads
+    // from more than one thread: the host's state and the plug-ins are not reentrant.
+    std::mutex& ReadLock() { return FReadLock; }
+
 private:
     bool FindReader();
     bool ReadBmp();
@@ -70,6 +75,7 @@ private:
     std::vector<std::unique_ptr<TSpi_plugin>> FPlugins;
     TSpi_plugin* FChosen = nullptr;
     std::unique_ptr<Bitmap> FResultBitmap;
+    std::mutex FReadLock;
 };
 
 // How the start-up reports to the front end: the status line, and a warning message box.
