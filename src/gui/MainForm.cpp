@@ -116,9 +116,9 @@ void TMainForm::BuildControls() {
     SettingsPanel = AddPanel(272, 112, 185, 305, client);
     SettingsPanel->resize(185, 303);
     AddLabel("Window Size", 16, 8, SettingsPanel);
-    AddLabel("Division", 16, 52, SettingsPanel);
+    AddLabel("Division", 11, 52, SettingsPanel);
     AddLabel("X", 96, 52, SettingsPanel);
-    AddLabel("Space", 24, 92, SettingsPanel);
+    AddLabel("Space", 24, 96, SettingsPanel);
     ComboBox1 = new QComboBox(SettingsPanel);
     ComboBox1->setGeometry(16, 24, 129, 20);
     // activated: only a user's pick, as the designed control; code that sets the index
@@ -141,7 +141,7 @@ void TMainForm::BuildControls() {
     ShowFileName->setChecked(true);
     connect(ShowFileName, &QCheckBox::clicked, this, &TMainForm::ShowFileNameClick);
     Space = new QSlider(Qt::Horizontal, SettingsPanel);
-    Space->setGeometry(64, 92, 78, 25);
+    Space->setGeometry(64, 88, 78, 25);
     Space->setRange(0, 3);
     Space->setPageStep(1);
     Space->setTickPosition(QSlider::TicksBelow);
@@ -151,9 +151,9 @@ void TMainForm::BuildControls() {
     GroupBox1->setGeometry(8, 128, 169, 169);
     AddLabel("FileName Prefix", 8, 16, GroupBox1);
     AddLabel("Folder", 8, 56, GroupBox1);
-    AddLabel("Small", 16, 142, GroupBox1, true);
-    AddLabel("Quality", 64, 142, GroupBox1);
-    AddLabel("Best", 120, 142, GroupBox1, true);
+    AddLabel("Small", 16, 128, GroupBox1, true);
+    AddLabel("Quality", 64, 128, GroupBox1);
+    AddLabel("Best", 120, 128, GroupBox1, true);
     Prefix = new QLineEdit("THUMB", GroupBox1);
     Prefix->setGeometry(16, 32, 89, 20);
     connect(Prefix, &QLineEdit::textChanged, this, &TMainForm::PrefixChange);
@@ -170,13 +170,13 @@ void TMainForm::BuildControls() {
     SpeedButton1->setGeometry(144, 72, 17, 20);
     connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
     JPEGQuarity = new QSlider(Qt::Horizontal, GroupBox1);
-    JPEGQuarity->setGeometry(8, 100, 150, 33);
+    JPEGQuarity->setGeometry(8, 96, 150, 33);
     JPEGQuarity->setRange(1, 100);
     JPEGQuarity->setValue(50);
     JPEGQuarity->setTickPosition(QSlider::TicksBelow);
     JPEGQuarity->setTickInterval(25);  // marks at 25, 50, 75, 100: the useful range
     GrayScale = new QCheckBox("GrayScale", GroupBox1);
-    GrayScale->setGeometry(16, 124, 90, 17);
+    GrayScale->setGeometry(16, 144, 90, 17);
 
     PreviewPanel = new TPreviewPanel(client);
     PreviewPanel->setGeometry(464, 32, 160, 120);

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zorvik");
     QFont font = QApplication::font();
-    font.setPixelSize(12);
+    font.setPixelSize(11);
     QApplication::setFont(font);
     try {
         const std::string program = ProgramFilePath(argv[0]);

@@ -1,0 +1,149 @@
+// zorvik-screenshots OUTDIR: builds the seven windows over sample pictures, as a user would see
+// them, and saves a PNG of each window into OUTDIR (run under a display, e.g. xvfb-run).
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "gui/DoneWindow.h"
+#include "gui/FolderList.h"
+#include "gui/MainForm.h"
+#include "gui/ModalQuestions.h"
+#include "gui/OpenDialog.h"
+#include "gui/QtConvert.h"
+#include "gui/SelDirDlg.h"
+#include "gui/TargetWindow.h"
+#include "gui/UpDown.h"
+#include "gui/ThumbWindow.h"
+#include "gui/VersionWindow.h"
+
+using namespace zorvik;
+
+namespace {
+
+QString gOut;
+
+void Save(QWidget& w, const QString& name) {
+    QApplication::processEvents();
+    w.grab().save(gOut + "/" + name, "PNG");
+    std::printf("%s\n", qPrintable(gOut + "/" + name));
+}
+
+// Modal dialogs are shown, photographed and accepted.
+class ShotQuestions : public QtModalQuestions {
+public:
+    int ShowModal(QDialog& dialog) override {
+        dialog.show();
+        if (!nextName.isEmpty()) Save(dialog, nextName);
+        nextName.clear();
+        dialog.accept();
+        return QDialog::Accepted;
+    }
+    QString nextName;
+};
+
+// A made-up landscape: sky, sun and hills in colours picked by seed.
+void WriteSample(const QString& path, int seed) {
+    const int w = seed % 3 == 0 ? 480 : 640, h = seed % 3 == 0 ? 640 : 480;
+    QImage image(w, h, QImage::Format_RGB888);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 255));
+    sky.setColorAt(1, QColor::fromHsv((seed * 37 + 60) % 360, 200, 200));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 230, 120));
+    p.drawEllipse(QPoint(w / 4 + seed * 20 % (w / 2), h / 4), w / 10, w / 10);
+    p.setBrush(QColor::fromHsv((seed * 53 + 90) % 360, 180, 140));
+    p.drawEllipse(QRect(-w / 4, h * 2 / 3, w, h));
+    p.setBrush(QColor::fromHsv((seed * 53 + 120) % 360, 200, 110));
+    p.drawEllipse(QRect(w / 3, h * 3 / 4, w, h));
+    p.end();
+    image.save(path, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Zorvik");
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zorvik-screenshots OUTDIR\n");
+        return 2;
+    }
+    gOut = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(gOut);
+
+    QTemporaryDir temp;
+    const QString pictures = temp.path() + "/Holiday";
+    const QString out = temp.path() + "/sheets";
+    QDir().mkpath(pictures);
+    QDir().mkpath(out);
+    StringList names;
+    for (int i = 0; i < 14; ++i) {
+        const QString path = pictures + QString("/IMG_%1.png").arg(1000 + i);
+        WriteSample(path, i);
+        names.push_back(StdStr(path));
+    }
+
+    ShotQuestions questions;
+    TMainForm MainForm(questions, StdStr(temp.path()) + "/", StdStr(out));
+    MainForm.show();
+    TDirSel DirSel(questions, &MainForm);
+    MainForm.DirSel = &DirSel;
+    TOpenForm OpenForm(&MainForm);
+    MainForm.OpenForm = &OpenForm;
+    TTarget Target;
+    MainForm.Target = &Target;
+    TThumb Thumb(&MainForm);
+    MainForm.AttachThumb(&Thumb);
+    Thumb.show();
+    Tdonewin donewin(&MainForm);
+    MainForm.donewin = &donewin;
+    TVersion Version(&MainForm);
+    MainForm.Version = &Version;
+
+    MainForm.WMDropFiles(names);
+    MainForm.UpDown1->SetPosition(4);
+    MainForm.UpDown2->SetPosition(4);
+    MainForm.ComboBox1Change();
+    MainForm.FList.SetItemIndex(2);
+    for (int i = 0; i < MainForm.FList.Count(); ++i) MainForm.FList.SetSelected(i, i == 2);
+    MainForm.SyncListBox();
+    MainForm.ListBox1Click();
+    MainForm.FCaptionText = "Holiday 2026";
+    Save(MainForm, "main-window.png");
+    Save(Thumb, "thumbnail.png");
+
+    MainForm.Button2->click();
+    Save(Target, "sheet-preview.png");
+
+    questions.nextName = "output-done.png";
+    MainForm.Button1->click();
+
+    DirSel.DirectoryListBox1->SetDirectory(temp.path());
+    questions.nextName = "select-folder.png";
+    questions.ShowModal(DirSel);
+
+    OpenForm.SetDirectory(pictures);
+    OpenForm.SetMask(QStr(MainForm.FMasks[0]));
+    OpenForm.show();
+    OpenForm.FileListBox1->item(1)->setSelected(true);
+    OpenForm.FileListBox1->item(2)->setSelected(true);
+    Save(OpenForm, "select-picture.png");
+    OpenForm.hide();
+
+    questions.nextName = "version-info.png";
+    questions.ShowModal(Version);
+    return 0;
+}
