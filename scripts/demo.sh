@@ -1,5 +1,33 @@
 #!/usr/bin/env bash
-# Builds nothing by itself (make demo builds first); shows what the build made.
+# make demo runs this after the build: writes small sample pictures of our own (JPEG, PNG, BMP,
+# landscape and portrait, a PNG with a transparent colour, names with spaces and non-ASCII
+# letters) and makes sheets with HTML pages of them into demo-out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "Built in build/. The sheet demo comes with zorvik-cli make."
+BUILD="${BUILD_DIR:-build}"
+CLI="$BUILD/src/cli/zorvik-cli"
+SAMPLES="$BUILD/tests/sheets/zorvik-samples"
+for program in "$CLI" "$SAMPLES"; do
+  if [ ! -x "$program" ]; then
+    echo "demo: $program is missing; run 'make build' first" >&2
+    exit 1
+  fi
+done
+
+rm -rf demo-out
+mkdir -p demo-out/home demo-out/sheets
+"$SAMPLES" demo-out/pictures
+# An empty home folder of its own, so that no settings file of this machine changes the demo.
+"$CLI" make --home demo-out/home --out demo-out/sheets --html --size 800x600 --grid 3x2 \
+  --space 1 --background '#f4f0e8' --caption "Zorvik demo" --caption-position bottom \
+  --prefix demo demo-out/pictures/*
+"$CLI" view --home demo-out/home --size 800x600 --grid 3x2 --at 0 -o demo-out/view.ppm \
+  demo-out/pictures/* >/dev/null
+
+echo
+echo "Demo sheets are in demo-out/sheets/:"
+echo "  open demo-out/sheets/demo-00000.html in a web browser (Next and Back links chain the"
+echo "  pages; click a picture on a sheet to open it),"
+echo "  or look at demo-out/sheets/demo-*.jpg directly."
+echo "The View Only sheet of the same pictures is demo-out/view.ppm; the samples are in"
+echo "demo-out/pictures/."

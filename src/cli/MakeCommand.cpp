@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/CliPictureWorld.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
@@ -34,6 +35,7 @@ int RunMake(const MakeArgs& args) {
 
     std::printf("%s\n", options.outputFolder.c_str());
     std::fflush(stdout);
+    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
     cli::TProgressBar bar;
     const int pages = options.PageCount(static_cast<int>(pictures.size()));
     int sheet = 1;
@@ -49,7 +51,7 @@ int RunMake(const MakeArgs& args) {
     };
     auto loader = [&](Bitmap& target, const std::string& name) {
         std::string reason;
-        const bool failed = LoadPicture(target, name, nullptr, &reason);
+        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
         if (failed) {
             bar.Clear();
             std::fprintf(stderr, "zorvik-cli make: cannot read %s%s%s\n", name.c_str(),

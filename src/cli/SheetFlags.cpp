@@ -75,18 +75,9 @@ void ParseGrid(const std::string& text, int& divX, int& divY) {
     divY = static_cast<int>(y);
 }
 
-TColor ParseColorValue(const std::string& text) {
-    if (text.size() == 7 && text[0] == '#') {
-        unsigned value = 0;
-        auto [ptr, ec] = std::from_chars(text.data() + 1, text.data() + 7, value, 16);
-        if (ec == std::errc() && ptr == text.data() + 7) {
-            return RGBColor(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value));
-        }
-    }
-    long long v = 0;
-    if (ToInt(text, v) && v >= INT32_MIN && v <= INT32_MAX) return static_cast<TColor>(v);
-    throw UsageError("a colour is #rrggbb or a decimal colour value, not \"" + text + "\"");
+TColor ParseColorFlag(const std::string& text, const std::string& flag) {
+    if (const std::optional<TColor> color = ParseColor(text)) return *color;
+    throw UsageError(flag + " takes #rrggbb or a decimal colour value, not \"" + text + "\"");
 }
 
 void ParseFontSpec(const std::string& text, Font& font) {
@@ -112,8 +103,7 @@ void ParseFontSpec(const std::string& text, Font& font) {
 }
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
-    command.add_option("--home", home_, "Home folder holding zorvik.cfg (default: the program's "
-                                        "folder when it holds one, else ~/.config/zorvik)");
+    AddHomeOption(command, home_);
     command.add_option("--size", size_, "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
                                         "1280x960 or 1600x1200");
     command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16");
@@ -135,22 +125,21 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
 }
 
 TSheetOptions TSheetFlags::Options() const {
-    const std::string program = ProgramFilePath(nullptr);
     TSheetOptions o;
-    o.outputFolder = DefaultOutputFolder(program, home_);
+    o.outputFolder = DefaultOutputFolder(ProgramFilePath(nullptr), home_);
     TSavedWindowState window;
-    LoadSettings(HomeFolder(program, home_), o, window);
+    LoadSettings(Home(), o, window);
     o.Clamp();
 
     if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
     if (namesOption_->count() > 0) o.showFileName = names_;
-    if (!background_.empty()) o.backgroundColor = ParseColorValue(background_);
-    if (!labelBackground_.empty()) o.nameBackColor = ParseColorValue(labelBackground_);
+    if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
+    if (!labelBackground_.empty()) o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");
     if (captionOption_->count() > 0) o.captionText = caption_;
     if (!captionFont_.empty()) ParseFontSpec(captionFont_, o.captionFont);
-    if (!captionColor_.empty()) o.captionFont.color = ParseColorValue(captionColor_);
+    if (!captionColor_.empty()) o.captionFont.color = ParseColorFlag(captionColor_, "--caption-color");
     if (!captionPosition_.empty()) {
         const std::string p = Lower(captionPosition_);
         if (p != "top" && p != "bottom") {
@@ -166,6 +155,8 @@ TSheetOptions TSheetFlags::Options() const {
     return o;
 }
 
+std::string TSheetFlags::Home() const { return ResolveHomeFolder(home_); }
+
 StringList TSheetFlags::Pictures(const StringList& positional) const {
     TPictureList list;
     for (const std::string& name : positional) list.Add(name);
@@ -173,7 +164,7 @@ StringList TSheetFlags::Pictures(const StringList& positional) const {
         std::string text;
         try {
             text = JoinLines(LoadStringsFromFile(list_));
-        } catch (const Exception& e) {
+        } catch (const Exception&) {
             throw UsageError("cannot read the list file \"" + list_ + "\"");
         }
         AddFromClipboardText(list, text, false);

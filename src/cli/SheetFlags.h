@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliCommon.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/StringList.h"
@@ -19,9 +20,6 @@ class Option;
 
 namespace zorvik::cli {
 
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-
 // A bad command line: the message is printed and the exit status is 2.
 class UsageError : public std::runtime_error {
 public:
@@ -32,8 +30,8 @@ public:
 int ParseSheetSize(const std::string& text);
 // "8x6": columns and rows, each 2..16. Throws UsageError.
 void ParseGrid(const std::string& text, int& divX, int& divY);
-// "#rrggbb" or a decimal colour value (red in the low byte; negative for system colours).
-TColor ParseColorValue(const std::string& text);
+// ParseColor of CliCommon; throws UsageError naming the flag when malformed.
+TColor ParseColorFlag(const std::string& text, const std::string& flag);
 // "FAMILY[:SIZE][:bold][:italic]" onto font (an empty family keeps the font's own).
 void ParseFontSpec(const std::string& text, Font& font);
 // An integer in min..max, named in the message. Throws UsageError.
@@ -46,6 +44,8 @@ public:
     void Register(CLI::App& command, bool outputFlags);
     // The settings file's options (defaults when there is none) with the flags applied.
     TSheetOptions Options() const;
+    // The home folder of this run, ending with '/'.
+    std::string Home() const;
     // The pictures named on the command line, then those of --list, each name once.
     StringList Pictures(const StringList& positional) const;
 

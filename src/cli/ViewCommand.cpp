@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliPictureWorld.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
@@ -54,12 +55,13 @@ int RunView(const ViewArgs& args) {
         return cli::kExitUsage;
     }
 
+    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
     auto loader = [&](Bitmap& target, const std::string& name) {
         std::string reason;
-        const bool failed = LoadPicture(target, name, nullptr, &reason);
+        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
         if (failed) {
             bar.Clear();
             std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
