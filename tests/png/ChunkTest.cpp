@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "png/GldpngReader.h"
 #include "png/PngCheck.h"
 #include "support/TempDir.h"
 
@@ -207,6 +208,37 @@ TEST(Chunks, PreconditionsSkipChunksOutOfPlace) {
     EXPECT_EQ(png.SBit(), 0u);
     EXPECT_EQ(png.XPixels(), 1);
     EXPECT_EQ(png.BGColor(), PaletteIndexColor(255));  // after the image: reported as read
+}
+
+TEST(Chunks, RowHookRunsOnlyUnderAPassword) {
+    const PngPicture p = MakePicture(6, 5, 8, 2, 4);
+    std::vector<uint8_t> raw = FilteredData(p, false);  // filter 0: a row is 1 + 18 bytes
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (i % 19 != 0) raw[i] ^= 0x55;
+    PngFile f;
+    f.Signature().IHDR(6, 5, 8, 2).Chunk("tpNg", {'Z', 'O', 'Z', '3', 1}).IDAT(Compress(raw)).IEND();
+    for (const bool withPassword : {false, true}) {
+        TGLDPNG png;
+        std::vector<int> lines;
+        std::string asked;
+        if (withPassword) png.SetPassword("secret");
+        png.OnPassword = [&](TGLDPNGReadStream&, std::string& password) { asked = password; };
+        png.OnDecode = [&](TGLDPNGReadStream&, uint8_t* row, int32_t length, int32_t line, const std::string&) {
+            lines.push_back(line);
+            for (int32_t i = 0; i < length; ++i) row[i] ^= 0x55;
+        };
+        Decode(png, f.Bytes());
+        EXPECT_EQ(asked, withPassword ? "secret" : "");
+        if (withPassword) {
+            ExpectPicture(p, png);
+            EXPECT_EQ(lines, (std::vector<int>{0, 1, 2, 3, 4}));
+        } else {
+            EXPECT_TRUE(lines.empty());  // rows decoded as stored
+            EXPECT_EQ(png.Image().PixelColor(0, 0), RGBColor(static_cast<uint8_t>(p.Sample(0, 0, 0) ^ 0x55),
+                                                             static_cast<uint8_t>(p.Sample(0, 0, 1) ^ 0x55),
+                                                             static_cast<uint8_t>(p.Sample(0, 0, 2) ^ 0x55)));
+        }
+    }
 }
 
 TEST(Chunks, GrayTransparencyIsScaledToTheBitmapLevels) {
