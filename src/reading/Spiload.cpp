@@ -1,10 +1,13 @@
 #include "reading/Spiload.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +118,24 @@ bool ComputeDibSizes(const uint8_t* header, int expectWidth, int expectHeight, D
     return true;
 }
 
+// Reads the start of a regular file into buffer (zeros stay after its end). Anything else, such
+// as a named pipe that would wait for a writer, or a file that cannot be opened, leaves zeros.
+void ReadFileStart(const std::string& fileName, std::span<uint8_t> buffer) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    close(fd);
+}
+
 }  // namespace
 
 // ---- TSpi_plugin ----
@@ -187,10 +208,7 @@ bool TSpiload::FindReader() {
     if (FExt == ".BMP") return true;
 
     std::array<uint8_t, SPI_HEADER_BYTES> header{};
-    if (std::FILE* file = std::fopen(FFileName.c_str(), "rb")) {
-        (void)std::fread(header.data(), 1, header.size(), file);
-        std::fclose(file);
-    }
+    ReadFileStart(FFileName, header);
     for (const auto& plugin : FPlugins) {
         if (plugin->IsSupported(FFileName.c_str(), header.data()) != 0) {
             FChosen = plugin.get();

@@ -1,6 +1,7 @@
 // The Susie plug-in host against the test plug-ins of tests/plugins (copies of one PPM reader
 // built with different switches).
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -387,6 +388,9 @@ TEST_F(SpiloadRead, FileNoPluginAcceptsIsRefused) {
     EXPECT_FALSE(spi_.Probe(WritePicture("p.txt", {'h', 'e', 'l', 'l', 'o'})));
     EXPECT_FALSE(spi_.Probe(dir_.File("missing.ppm")));
     EXPECT_FALSE(spi_.ReadPicture());
+    // A named pipe is not opened for reading: that would wait for a writer.
+    ASSERT_EQ(mkfifo(dir_.File("pipe.ppm").c_str(), 0600), 0);
+    EXPECT_FALSE(spi_.Probe(dir_.File("pipe.ppm")));
 }
 
 // Every answer of a plug-in is checked before use: a bad one is a failed read, never a crash.
