@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 BUILD="${BUILD_DIR:-build}"
 CLI="$BUILD/src/cli/zorvik-cli"
 SAMPLES="$BUILD/tests/sheets/zorvik-samples"
-for program in "$CLI" "$SAMPLES"; do
+SPI_SAMPLES="$BUILD/tests/plugins/zorvik-spi-samples"
+for program in "$CLI" "$SAMPLES" "$SPI_SAMPLES"; do
   if [ ! -x "$program" ]; then
     echo "demo: $program is missing; run 'make build' first" >&2
     exit 1
@@ -24,6 +25,18 @@ mkdir -p demo-out/home demo-out/sheets
 "$CLI" view --home demo-out/home --size 800x600 --grid 3x2 --at 0 -o demo-out/view.ppm \
   demo-out/pictures/* >/dev/null
 
+# The plug-in world once: a home folder of its own whose susieplg.cnf names the shipped Susie
+# plug-ins, so that GIF, TIFF and WebP pictures are read as well (and JPEG and PNG through the
+# plug-ins, BMP by the host).
+mkdir -p demo-out/susie-home demo-out/susie-sheets
+(cd "$BUILD/src/plugins" && pwd) > demo-out/susie-home/susieplg.cnf
+"$SPI_SAMPLES" demo-out/susie-pictures
+echo
+"$CLI" plugins --home demo-out/susie-home
+"$CLI" make --home demo-out/susie-home --out demo-out/susie-sheets --html --size 800x600 \
+  --grid 4x3 --caption "Zorvik demo: Susie plug-ins" --prefix susie \
+  demo-out/susie-pictures/* demo-out/pictures/*
+
 echo
 echo "Demo sheets are in demo-out/sheets/:"
 echo "  open demo-out/sheets/demo-00000.html in a web browser (Next and Back links chain the"
@@ -31,3 +44,4 @@ echo "  pages; click a picture on a sheet to open it),"
 echo "  or look at demo-out/sheets/demo-*.jpg directly."
 echo "The View Only sheet of the same pictures is demo-out/view.ppm; the samples are in"
 echo "demo-out/pictures/."
+echo "The plug-in world's sheet (GIF, TIFF and WebP too) is demo-out/susie-sheets/susie-00000.jpg."
