@@ -1,0 +1,248 @@
+// zorvik-cli decode and the command-line scaffolding (help, version, usage errors), run as a
+// separate process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "support/JpegFixtures.h"
+#include "support/PictureBytes.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::Bytes;
+using test::RunCli;
+using test::TempDir;
+
+Bytes Ppm(int width, int height, const Bytes& rgb) {
+    const std::string header =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    Bytes out(header.begin(), header.end());
+    out.insert(out.end(), rgb.begin(), rgb.end());
+    return out;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Pictures whose decoded pixels are known exactly.
+TEST(CliDecode, WritesThePixelsAsPpmAndDescribesThePicture) {
+    struct Case {
+        const char* what;
+        const char* name;
+        Bytes data;
+        std::string line;
+        Bytes ppm;
+    };
+    const Case cases[] = {
+        {"RGB PNG", "rgb.png",
+         test::MakePng(2, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}),
+         "2x2 bpp=24 transparent=none\n",
+         Ppm(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30})},
+        {"palette PNG with a transparent entry", "pal.PNG",
+         test::MakePng(3, 1, 3, {0, 1, 0}, {200, 100, 50, 1, 2, 3}, {255, 0}),
+         "3x1 bpp=8 transparent=index:1\n",
+         Ppm(3, 1, {200, 100, 50, 1, 2, 3, 200, 100, 50})},
+        {"RGB PNG with a transparent colour", "key.png",
+         test::MakePng(2, 1, 2, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}),
+         "2x1 bpp=24 transparent=#040506\n", Ppm(2, 1, {1, 2, 3, 4, 5, 6})},
+        {"24-bit BMP", "b24.bmp", test::MakeBmp(2, 2, 24, {3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}),
+         "2x2 bpp=24 transparent=none\n", Ppm(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0})},
+        {"8-bit BMP, palette expanded", "b8.BMP",
+         test::MakeBmp(3, 1, 8, {1, 0, 1}, {30, 20, 10, 0, 60, 50, 40, 0}),
+         "3x1 bpp=8 transparent=none\n", Ppm(3, 1, {40, 50, 60, 10, 20, 30, 40, 50, 60})},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        test::WriteFileBytes(dir.File(c.name), c.data);
+        const std::string out = dir.File(std::string(c.name) + ".ppm");
+        const auto r = RunCli({"decode", "--home", dir.Path(), dir.File(c.name), out});
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, c.line) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(test::ReadFileBytes(out), c.ppm) << c.what;
+    }
+}
+
+TEST(CliDecode, ReadsJpegsInColourAndGrey) {
+    struct Case {
+        const char* name;
+        test::JpegFixture fixture;
+        std::string line;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"c.jpg", test::SolidJpeg(17, 9, {40, 160, 220}), "17x9 bpp=24 transparent=none\n", 40,
+         160, 220},
+        {"g.JPEG", test::SolidJpeg(5, 3, {99}, JCS_GRAYSCALE), "5x3 bpp=8 transparent=none\n",
+         99, 99, 99},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        test::WriteFileBytes(dir.File(c.name), test::EncodeJpeg(c.fixture));
+        const std::string out = dir.File("out.ppm");
+        const auto r = RunCli({"decode", "--home", dir.Path(), dir.File(c.name), out});
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.line) << c.name;
+        const Bytes ppm = test::ReadFileBytes(out);
+        const Bytes header = Ppm(c.fixture.width, c.fixture.height, {});
+        ASSERT_EQ(ppm.size(), header.size() + size_t(c.fixture.width * c.fixture.height * 3));
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), ppm.begin())) << c.name;
+        for (size_t i = header.size(); i < ppm.size(); i += 3) {
+            ASSERT_NEAR(ppm[i], c.r, 4) << c.name << " byte " << i;
+            ASSERT_NEAR(ppm[i + 1], c.g, 4) << c.name << " byte " << i;
+            ASSERT_NEAR(ppm[i + 2], c.b, 4) << c.name << " byte " << i;
+        }
+    }
+}
+
+TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
+    TempDir dir;
+    const Bytes jpeg = test::EncodeJpeg(test::SolidJpeg(4, 4, {1, 2, 3}));
+    struct Case {
+        const char* what;
+        const char* name;
+        Bytes data;
+        bool write;
+        std::string reason;  // the whole reason, or empty to accept any
+    };
+    const Case cases[] = {
+        {"JPEG data named .png", "j.png", jpeg, true, "PNG LoadStream: Not PNG Format"},
+        {"JPEG data named .bmp", "j.bmp", jpeg, true, ""},
+        {"GIF", "g.gif", test::TinyGif(), true, "Unknown picture file extension (.GIF)"},
+        {"icon", "i.ico", test::TinyIcon(), true, "Unsupported picture type (.ICO)"},
+        {"no extension", "noext", jpeg, true, "No picture file extension"},
+        {"missing file", "missing.jpg", {}, false, ""},
+        {"damaged JPEG", "bad.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xFF, 0x00, 0x01}, true, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.write) test::WriteFileBytes(dir.File(c.name), c.data);
+        TempDir outDir;
+        const std::string picture = dir.File(c.name);
+        const auto r = RunCli({"decode", "--home", dir.Path(), picture, outDir.File("o.ppm")});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        const std::string prefix = "zorvik-cli: " + picture + ": ";
+        ASSERT_EQ(r.err.rfind(prefix, 0), 0u) << c.what << ": " << r.err;
+        ASSERT_GT(r.err.size(), prefix.size() + 1) << c.what;
+        EXPECT_EQ(r.err.back(), '\n') << c.what;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line";
+        if (!c.reason.empty()) {
+            EXPECT_EQ(r.err, prefix + c.reason + "\n") << c.what;
+        }
+        EXPECT_TRUE(FolderEntries(outDir.Path()).empty()) << c.what;
+    }
+}
+
+TEST(CliDecode, AnUnwritableOutputFailsAndLeavesNothing) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("p.png"), test::SolidPng(2, 2, 1, 2, 3));
+    const std::string out = dir.File("no-such-folder/o.ppm");
+    const auto r = RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zorvik-cli: " + out + ": cannot write the file\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"p.png"});
+}
+
+TEST(CliDecode, ReplacesAnExistingOutputFile) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("p.png"), test::SolidPng(1, 1, 7, 8, 9));
+    test::WriteFileText(dir.File("o.ppm"), "older and longer contents");
+    const auto r = RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), dir.File("o.ppm")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadFileBytes(dir.File("o.ppm")), Ppm(1, 1, {7, 8, 9}));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"o.ppm", "p.png"}));
+}
+
+#ifdef ZORVIK_SHIPPED_SPI_DIR
+// A GIF is read only in the plug-in world; which world applies follows the home folder: --home,
+// else $XDG_CONFIG_HOME/zorvik/ for a program without settings files beside it.
+TEST(CliDecode, TheHomeFolderSelectsTheReadingWorld) {
+    TempDir pictures;
+    test::WriteFileBytes(pictures.File("g.gif"), test::TinyGif());
+    TempDir pluginHome;
+    test::WriteFileText(pluginHome.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+    TempDir emptyHome;
+    TempDir xdg;
+    std::filesystem::create_directory(xdg.File("zorvik"));
+    test::WriteFileText(xdg.File("zorvik/susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+    TempDir emptyXdg;
+    struct Case {
+        const char* what;
+        std::vector<std::string> homeArgs;
+        std::string xdgHome;
+        int status;
+    };
+    const Case cases[] = {
+        {"--home with plug-ins", {"--home", pluginHome.Path()}, emptyXdg.Path(), 0},
+        {"--home without plug-ins", {"--home", emptyHome.Path()}, xdg.Path(), 1},
+        {"XDG home with plug-ins", {}, xdg.Path(), 0},
+        {"XDG home without plug-ins", {}, emptyXdg.Path(), 1},
+    };
+    for (const Case& c : cases) {
+        TempDir outDir;
+        std::vector<std::string> args{"decode"};
+        args.insert(args.end(), c.homeArgs.begin(), c.homeArgs.end());
+        args.push_back(pictures.File("g.gif"));
+        args.push_back(outDir.File("o.ppm"));
+        const auto r = RunCli(args, "", {"XDG_CONFIG_HOME=" + c.xdgHome});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out.rfind("1x1 bpp=", 0), 0u) << c.what << ": " << r.out;
+            EXPECT_EQ(test::ReadFileBytes(outDir.File("o.ppm")), Ppm(1, 1, {255, 0, 0})) << c.what;
+        } else {
+            EXPECT_TRUE(FolderEntries(outDir.Path()).empty()) << c.what;
+        }
+    }
+}
+#endif
+
+TEST(CliScaffolding, HelpVersionAndUsageErrors) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("p.png"), test::SolidPng(1, 1, 7, 8, 9));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outPart;  // must occur in stdout when not empty
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "zorvik-cli "},
+        {{"--help"}, 0, "decode"},
+        {{"decode", "--help"}, 0, "PICTURE"},
+        {{}, 2, ""},
+        {{"nonsense"}, 2, ""},
+        {{"decode"}, 2, ""},
+        {{"decode", dir.File("p.png")}, 2, ""},
+        {{"decode", dir.File("p.png"), dir.File("a.ppm"), dir.File("b.ppm")}, 2, ""},
+        {{"decode", "--no-such-option", dir.File("p.png"), dir.File("a.ppm")}, 2, ""},
+        {{"decode", "--home"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        const auto r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << joined << r.err;
+        if (!c.outPart.empty()) {
+            EXPECT_NE(r.out.find(c.outPart), std::string::npos) << joined << r.out;
+        }
+        if (c.status == 2) {
+            EXPECT_FALSE(r.err.empty()) << joined;
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"p.png"});
+}
+
+}  // namespace
+}  // namespace zorvik

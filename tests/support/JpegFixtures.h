@@ -1,0 +1,104 @@
+#pragma once
+// Small JPEG files made with libjpeg inside the tests, and a reader of their frame markers.
+// Header-only: a test binary that includes it links JPEG::JPEG.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace zorvik::test {
+
+struct JpegFixture {
+    int width = 0;
+    int height = 0;
+    int components = 3;                     // samples per pixel in `samples`
+    J_COLOR_SPACE inSpace = JCS_RGB;        // what the samples are
+    J_COLOR_SPACE fileSpace = JCS_UNKNOWN;  // colour space of the file; JCS_UNKNOWN: the default
+    bool adobeMarker = true;                // only for CMYK and YCCK files
+    int quality = 95;
+    std::vector<uint8_t> samples;           // rows top to bottom, width * components each
+};
+
+// Encodes the fixture; libjpeg's default error handling is fine here (the inputs are ours).
+inline std::vector<uint8_t> EncodeJpeg(const JpegFixture& f) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(f.width);
+    cinfo.image_height = static_cast<JDIMENSION>(f.height);
+    cinfo.input_components = f.components;
+    cinfo.in_color_space = f.inSpace;
+    jpeg_set_defaults(&cinfo);
+    if (f.fileSpace != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, f.fileSpace);
+    if (f.fileSpace == JCS_CMYK || f.fileSpace == JCS_YCCK) cinfo.write_Adobe_marker = f.adobeMarker;
+    jpeg_set_quality(&cinfo, f.quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t rowBytes = static_cast<size_t>(f.width) * static_cast<size_t>(f.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(f.samples.data() + cinfo.next_scanline * rowBytes);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// A width x height picture whose pixels all hold the same samples (one value per component).
+inline JpegFixture SolidJpeg(int width, int height, std::vector<uint8_t> pixel,
+                             J_COLOR_SPACE inSpace = JCS_RGB) {
+    JpegFixture f;
+    f.width = width;
+    f.height = height;
+    f.components = static_cast<int>(pixel.size());
+    f.inSpace = inSpace;
+    for (int i = 0; i < width * height; ++i) f.samples.insert(f.samples.end(), pixel.begin(), pixel.end());
+    return f;
+}
+
+// The frame header of a JPEG file: which start-of-frame marker, its size and component count.
+struct JpegFrame {
+    int sofMarker = -1;  // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool jfif = false;   // an APP0 "JFIF" segment precedes the frame
+};
+
+// Walks the marker segments from SOI to the first start-of-frame marker.
+inline JpegFrame ReadJpegFrame(const std::vector<uint8_t>& data) {
+    JpegFrame frame;
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) throw std::runtime_error("no SOI");
+    size_t pos = 2;
+    while (pos + 4 <= data.size()) {
+        if (data[pos] != 0xFF) throw std::runtime_error("marker expected");
+        const int marker = data[pos + 1];
+        const size_t length = (size_t{data[pos + 2]} << 8) | data[pos + 3];
+        if (pos + 2 + length > data.size()) throw std::runtime_error("segment beyond the end");
+        const uint8_t* body = data.data() + pos + 4;
+        if (marker == 0xE0 && length >= 7 && body[0] == 'J' && body[1] == 'F' && body[2] == 'I' &&
+            body[3] == 'F' && body[4] == 0) {
+            frame.jfif = true;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8) throw std::runtime_error("short frame header");
+            frame.sofMarker = marker;
+            frame.height = (body[1] << 8) | body[2];
+            frame.width = (body[3] << 8) | body[4];
+            frame.components = body[5];
+            return frame;
+        }
+        pos += 2 + length;
+    }
+    throw std::runtime_error("no frame header");
+}
+
+}  // namespace zorvik::test
