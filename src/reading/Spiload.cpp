@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,9 @@
 namespace zorvik {
 
 namespace {
+
+// The record is packed as the interface publishes it: hInfo directly after colorDepth.
+static_assert(sizeof(SpiPictureInfo) == 30 && offsetof(SpiPictureInfo, hInfo) == 22);
 
 constexpr int kInfoBufferSize = 128;
 // A plug-in that never answers 0 would keep CollectMasks asking forever.
