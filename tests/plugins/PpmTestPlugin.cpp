@@ -5,6 +5,7 @@
 //   SPI_TEST_NO_GETPICTURE        does not export GetPicture
 //   SPI_TEST_NO_PICTUREINFO       does not export GetPictureInfo
 //   SPI_TEST_NO_MASKS             GetPluginInfo answers 0 for every number from 2 on
+//   SPI_TEST_NO_PLUGININFO        does not export GetPluginInfo
 //   SPI_TEST_ONLY_AT_128          GetPictureInfo and GetPicture refuse offset 0
 // A comment line "#fault:NAME" in the file makes the answer wrong in the way NAME says (see
 // ApplyFault). Every call is logged; the tests read the log through SpiTestLog.
@@ -91,7 +92,7 @@ bool ReadPpm(const char* fileName, Ppm& ppm) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-int32_t AnswerCopy(const char* text, char* buf, int32_t buflen) {
+[[maybe_unused]] int32_t AnswerCopy(const char* text, char* buf, int32_t buflen) {
     if (buflen <= 0) return 0;
     const size_t n = std::min(std::strlen(text), size_t(buflen - 1));
     std::memcpy(buf, text, n);
@@ -107,6 +108,7 @@ SPI_EXPORT const char* SpiTestLog() { return gLog.c_str(); }
 SPI_EXPORT void SpiTestClearLog() { gLog.clear(); }
 SPI_EXPORT const unsigned char* SpiTestLastHeader() { return gLastHeader; }
 
+#ifndef SPI_TEST_NO_PLUGININFO
 SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
     Log("GetPluginInfo(" + std::to_string(infono) + ")");
     switch (infono) {
@@ -119,6 +121,7 @@ SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
         default: return 0;
     }
 }
+#endif
 
 SPI_EXPORT int32_t IsSupported(const char* filename, void* dw) {
     (void)filename;

@@ -368,13 +368,19 @@ TEST_F(SpiloadRead, RetriesAtOffset128AndStartsGetPictureAt0) {
               "IsSupported;GetPictureInfo(0);GetPictureInfo(128);GetPicture(0);GetPicture(128);");
 }
 
-TEST_F(SpiloadRead, PluginsWithoutMasksOrPictureInfoStillRead) {
-    for (const char* variant : {"ppm_no_masks", "ppm_no_pictureinfo"}) {
+TEST_F(SpiloadRead, PluginsWithoutMasksOrOptionalEntryPointsStillRead) {
+    struct Case {
+        const char* variant;
+        int masks;
+    };
+    for (const auto& [variant, masks] : {Case{"ppm_no_masks", 0}, Case{"ppm_no_plugininfo", 0},
+                                         Case{"ppm_no_pictureinfo", 1}}) {
         TempDir local;
         TSpiload spi;
         spi.LoadPlugins(MakePluginFolder(local, {{"x.spi", variant}}));
+        ASSERT_EQ(spi.Plugins().size(), 1u) << variant;
         StringList pairs;
-        EXPECT_EQ(spi.CollectMasks(pairs), std::string(variant) == "ppm_no_masks" ? 0 : 1);
+        EXPECT_EQ(spi.CollectMasks(pairs), masks) << variant;
         const std::string file = local.File("p.ppm");
         WriteFileBytes(file, MakePpm(4, 2));
         ASSERT_TRUE(spi.Probe(file)) << variant;
