@@ -2,6 +2,7 @@
 // The main window: the picture list, every sheet option in its controls, the menus, the status
 // line and the commands. The other six windows are reached through the pointers below, which
 // stay null until main has created them (UpdateCounts and the label skip a missing Thumb).
+#include <QList>
 #include <QMainWindow>
 #include <string>
 
@@ -27,6 +28,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QToolButton;
+class QUrl;
 
 namespace zorvik {
 
@@ -141,6 +143,8 @@ public:
     void AddFromFolder1Click();
     void AddfromClipBoard1Click();
     void WMDropFiles(const StringList& fileNames);
+    // A drop of URLs: the local files among them go to WMDropFiles.
+    void DropUrls(const QList<QUrl>& urls);
     void ClearAll1Click();
     void CleatSelected1Click();
     void ImageList1Click();

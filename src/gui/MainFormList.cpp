@@ -117,12 +117,16 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-    StringList names;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) names.push_back(StdStr(url.toLocalFile()));
-    }
     event->acceptProposedAction();
     // Qt delivers the drop as an ordinary event: no pending messages need letting through.
+    DropUrls(event->mimeData()->urls());
+}
+
+void TMainForm::DropUrls(const QList<QUrl>& urls) {
+    StringList names;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) names.push_back(StdStr(url.toLocalFile()));
+    }
     if (!names.empty()) WMDropFiles(names);
 }
 

@@ -1,10 +1,9 @@
 // zorvik: the desktop program. Creates the seven windows in their designed order and runs
 // until the main window closes.
-#include <QApplication>
-#include <QMessageBox>
 #include <exception>
 
 #include "app/HomeFolder.h"
+#include "gui/Application.h"
 #include "gui/DoneWindow.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
@@ -18,7 +17,7 @@
 using namespace zorvik;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName("Zorvik");
     QFont font = QApplication::font();
     font.setPixelSize(11);
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
     try {
         const std::string program = ProgramFilePath(argv[0]);
         QtModalQuestions questions;
-        // 1: the main window is shown at once (FormCreate, then FormShow), before any other
+        // The main window is shown at once (FormCreate, then FormShow), before any other
         // window exists.
         TMainForm MainForm(questions, HomeFolder(program), DefaultOutputFolder(program));
         questions.SetParent(&MainForm);
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
         MainForm.Version = &Version;
         return QApplication::exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, "Zorvik", QString::fromStdString(e.what()));
+        ShowException(e.what());
     }
     return 0;
 }

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 
 #include "GuiFixture.h"
@@ -441,6 +443,51 @@ TEST_F(MainFormTest, AppearanceCommands) {
     q.onModal = nullptr;
     m->About1->trigger();
     EXPECT_EQ(q.dialogsShown.back(), gui->Version.get());
+}
+
+TEST_F(MainFormTest, OnlyAUsersPickOfTheSizeAppliesIt) {
+    m->ComboBox1Change();
+    ASSERT_EQ(gui->Target->Sheet().Width(), 640);
+    // Selecting from code raises nothing, as the designed control.
+    m->ComboBox1->setCurrentIndex(5);
+    EXPECT_EQ(gui->Target->Sheet().Width(), 640);
+    emit m->ComboBox1->activated(5);
+    EXPECT_EQ(gui->Target->Sheet().Width(), 1600);
+    EXPECT_EQ(gui->Target->Sheet().Height(), 1200);
+    EXPECT_EQ(gui->Thumb->CellWidth(), 200);
+}
+
+TEST_F(MainFormTest, ADropOfUrlsAddsTheLocalFiles) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/p/Trip/a.jpg"), QUrl::fromLocalFile("/p/Trip/b.txt"),
+                  QUrl("https://example.com/c.jpg")});
+    m->DropUrls(mime.urls());
+    ASSERT_EQ(m->FList.Count(), 1);
+    EXPECT_EQ(m->FList.Item(0), "/p/Trip/a.jpg");
+    EXPECT_EQ(m->Prefix->text(), "Trip");
+    EXPECT_TRUE(m->acceptDrops());
+}
+
+TEST_F(MainFormTest, ShowFileNameTogglesTheThumbnailLabel) {
+    TempDir pics;
+    WritePicture(pics.File("pic.png"), 40, 30, Qt::blue);
+    m->WMDropFiles({pics.File("pic.png")});
+    m->FList.SetItemIndex(0);
+    m->SyncListBox();
+    m->ListBox1Click();
+    QLabel* label = gui->Thumb->Image2;
+    EXPECT_FALSE(label->isHidden());
+    m->ShowFileName->click();  // off
+    EXPECT_TRUE(label->isHidden());
+    m->ShowFileName->click();  // on again: the current entry's name
+    EXPECT_FALSE(label->isHidden());
+    // The label sits at the bottom of the cell, centred.
+    EXPECT_EQ(label->y() + label->height(), gui->Thumb->CellHeight());
+    EXPECT_EQ(label->x(), (gui->Thumb->CellWidth() - label->width()) / 2);
+    // "Clear All" blanks the picture and hides the label.
+    m->ClearAll1->trigger();
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(gui->Thumb->Picture().PixelColor(0, 0), ColorToRGB(clBtnFace));
 }
 
 class RunTest : public MainFormTest {
