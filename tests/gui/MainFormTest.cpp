@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <filesystem>
 
@@ -553,6 +554,41 @@ TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
     EXPECT_FALSE(fs::exists(out + "/THUMB-00000.jpg"));
     // The window shows the sheet at 1:1.
     EXPECT_EQ(gui->Target->Image1->size(), QSize(640, 480));
+}
+
+TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
+    AddPictures();
+    m->OutpuFolder->setText(QStr(out + "/missing"));
+    m->Prefix->setText("F");
+    m->Button1->click();
+    ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
+    EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "F-00000.jpg... failed");
+    // Nothing was written, so the second sheet takes the same first free name.
+    EXPECT_EQ(gui->donewin->ListBox1->item(1)->text(), "F-00000.jpg... failed");
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "Write failed.");
+    EXPECT_FALSE(fs::exists(out + "/missing"));
+}
+
+TEST_F(MainFormTest, TheSheetWindowShowsTheSheetAtFullSizeAndScrolls) {
+    SetGrid(5, 8, 6);
+    TTarget& target = *gui->Target;
+    EXPECT_EQ(target.windowTitle(), "Preview");
+    EXPECT_EQ(target.Image1->size(), QSize(1600, 1200));
+    const QSize room = QGuiApplication::primaryScreen()->availableSize();
+    EXPECT_LE(target.width(), room.width());
+    EXPECT_LE(target.height(), room.height());
+    EXPECT_EQ(target.width(), std::min(1600, room.width()));
+}
+
+TEST(SusieStartTest, AFolderWithoutPluginsWarnsAndKeepsTheBuiltInReaders) {
+    TempDir home;
+    fs::create_directory(home.File("plugins"));
+    test::WriteFileText(home.File("susieplg.cnf"), home.File("plugins") + "\r\n");
+    GuiWindows gui(home.Path() + "/", home.Path());
+    EXPECT_EQ(gui.questions.messages, (std::vector<std::string>{"No valid Susie plugin"}));
+    EXPECT_FALSE(gui.MainForm->FSusieReady);
+    EXPECT_EQ(gui.MainForm->FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
+    EXPECT_EQ(gui.MainForm->FPluginFolder, home.File("plugins"));
 }
 
 TEST(SettingsTest, OptionsSurviveCloseAndStart) {
