@@ -22,14 +22,20 @@ QString CleanFolder(const QString& dir) {
 TFolderList::TFolderList(QWidget* parent) : QListWidget(parent) {
     directory_ = CleanFolder(QDir::currentPath());
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list is refilled after the view has finished with the activated item.
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString target = item->data(kPathRole).toString();
-        // A folder that vanished since the list was filled: show what is there now.
-        try {
-            SetDirectory(target);
-        } catch (const EFileError&) {
-            Fill();
-        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                // A folder that vanished since the list was filled: show what is there now.
+                try {
+                    SetDirectory(target);
+                } catch (const EFileError&) {
+                    Fill();
+                }
+            },
+            Qt::QueuedConnection);
     });
     Fill();
 }

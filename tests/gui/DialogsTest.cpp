@@ -78,9 +78,11 @@ TEST(DirSelTest, ActivatingAnEntryMovesIntoItAndTheFolderIsKeptBetweenUses) {
     }
     ASSERT_NE(sub, nullptr);
     emit list->itemActivated(sub);
+    QApplication::processEvents();
     EXPECT_EQ(StdStr(dlg.Directory()), tmp.File("a/b"));
     // The root entry is the first line of every chain.
     emit list->itemActivated(list->item(0));
+    QApplication::processEvents();
     EXPECT_EQ(StdStr(dlg.Directory()), "/");
 
     dlg.DirectoryListBox1->SetDirectory(QStr(tmp.File("a/b")));

@@ -485,6 +485,12 @@ TEST_F(MainFormTest, ShowFileNameTogglesTheThumbnailLabel) {
     // The label sits at the bottom of the cell, centred.
     EXPECT_EQ(label->y() + label->height(), gui->Thumb->CellHeight());
     EXPECT_EQ(label->x(), (gui->Thumb->CellWidth() - label->width()) / 2);
+    // Deselecting every entry leaves the thumbnail as it was.
+    m->ListBox1->clearSelection();
+    QApplication::processEvents();
+    EXPECT_EQ(m->FList.SelCount(), 0);
+    EXPECT_EQ(gui->Thumb->Picture().PixelColor(0, 0), RGBColor(0, 0, 255));
+    EXPECT_FALSE(label->isHidden());
     // "Clear All" blanks the picture and hides the label.
     m->ClearAll1->trigger();
     EXPECT_TRUE(label->isHidden());
