@@ -213,6 +213,23 @@ TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
     }
 }
 
+TEST(SheetMaker, PagesOfOneNameAfterFailedWritesStillEnd) {
+    TempDir dir;
+    // A folder in the way of every sheet: each JPEG fails, so every sheet takes the same name
+    // and each page's Back link names the page itself. Linking must not go round for ever.
+    std::filesystem::create_directories(dir.File("THUMB-00000.jpg"));
+    Sheet s(9);
+    s.options.divX = 2;
+    s.options.divY = 2;
+    s.options.outputFolder = dir.Path();
+    s.options.makeHtml = true;
+    TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    const TMakeResult r = maker.Make();
+    EXPECT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.doneLines, StringList(3, "THUMB-00000.jpg... failed"));
+    EXPECT_TRUE(FileExists(dir.File("THUMB-00000.html")));
+}
+
 TEST(SheetMaker, OtherFailuresEndTheRun) {
     TempDir dir;
     // A folder in the way of the first page: the page cannot be saved.
