@@ -102,26 +102,44 @@ void ParseFontSpec(const std::string& text, Font& font) {
     }
 }
 
+void TSheetFlags::AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
+                            const std::string& onHelp, const std::string& offHelp, Switch& sw) {
+    sw.on = command.add_flag(on, onHelp);
+    sw.off = command.add_flag(off, offHelp);
+}
+
+std::optional<bool> TSheetFlags::Switch::Value() const {
+    if (on != nullptr && on->count() > 0 && off->count() > 0) {
+        throw UsageError(on->get_name() + " and " + off->get_name() + " cannot both be given");
+    }
+    if (on != nullptr && on->count() > 0) return true;
+    if (off != nullptr && off->count() > 0) return false;
+    return std::nullopt;
+}
+
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
-    AddHomeOption(command, home_);
+    AddHomeOption(command, home_)->type_name("DIR");
     command.add_option("--size", size_, "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
-                                        "1280x960 or 1600x1200");
-    command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16");
-    command.add_option("--space", space_, "Spacing around each picture, 0..3");
-    namesOption_ = command.add_flag("--names,!--no-names", names_, "Show (or hide) file-name labels");
-    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)");
-    command.add_option("--label-background", labelBackground_, "Label background COLOR");
-    captionOption_ = command.add_option("--caption", caption_, "Caption TEXT drawn on every sheet");
-    command.add_option("--caption-font", captionFont_, "Caption font FAMILY[:SIZE][:bold][:italic]");
-    command.add_option("--caption-color", captionColor_, "Caption COLOR");
-    command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom");
-    command.add_option("--list", list_, "FILE with one picture name per line (first comma-text field)");
+                                        "1280x960 or 1600x1200")->type_name("WxH");
+    command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16")->type_name("XxY");
+    command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
+    AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
+              names_);
+    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)")->type_name("COLOR");
+    command.add_option("--label-background", labelBackground_, "Label background COLOR")->type_name("COLOR");
+    captionOption_ = command.add_option("--caption", caption_, "Caption TEXT drawn on every sheet")->type_name("TEXT");
+    command.add_option("--caption-font", captionFont_, "Caption font FAMILY[:SIZE][:bold][:italic]")->type_name("FONT");
+    command.add_option("--caption-color", captionColor_, "Caption COLOR")->type_name("COLOR");
+    command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom")->type_name("top|bottom");
+    command.add_option("--list", list_, "FILE with one picture name per line (first comma-text field)")->type_name("FILE");
     if (!outputFlags) return;
-    prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets");
-    command.add_option("--out", out_, "Output folder");
-    htmlOption_ = command.add_flag("--html,!--no-html", html_, "Write (or not) an HTML page per sheet");
-    command.add_option("--quality", quality_, "JPEG quality, 1..100");
-    grayOption_ = command.add_flag("--gray,!--color", gray_, "Write greyscale (or colour) JPEG files");
+    prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")->type_name("TEXT");
+    command.add_option("--out", out_, "Output folder")->type_name("DIR");
+    AddSwitch(command, "--html", "--no-html", "Write an HTML page per sheet", "Write no HTML pages",
+              html_);
+    command.add_option("--quality", quality_, "JPEG quality, 1..100")->type_name("N");
+    AddSwitch(command, "--gray", "--color", "Write greyscale JPEG files", "Write colour JPEG files",
+              gray_);
 }
 
 TSheetOptions TSheetFlags::Options() const {
@@ -134,7 +152,7 @@ TSheetOptions TSheetFlags::Options() const {
     if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
-    if (namesOption_->count() > 0) o.showFileName = names_;
+    if (const auto v = names_.Value()) o.showFileName = *v;
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
     if (!labelBackground_.empty()) o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");
     if (captionOption_->count() > 0) o.captionText = caption_;
@@ -149,9 +167,9 @@ TSheetOptions TSheetFlags::Options() const {
     }
     if (prefixOption_ != nullptr && prefixOption_->count() > 0) o.prefix = prefix_;
     if (!out_.empty()) o.outputFolder = out_;
-    if (htmlOption_ != nullptr && htmlOption_->count() > 0) o.makeHtml = html_;
+    if (const auto v = html_.Value()) o.makeHtml = *v;
     if (!quality_.empty()) o.jpegQuality = ParseInt(quality_, kMinQuality, kMaxQuality, "--quality");
-    if (grayOption_ != nullptr && grayOption_->count() > 0) o.grayScale = gray_;
+    if (const auto v = gray_.Value()) o.grayScale = *v;
     return o;
 }
 

@@ -3,6 +3,7 @@
 // and are changed by flags. Values are checked here so that a bad one is a usage error (exit 2)
 // before anything is written.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,12 +51,18 @@ public:
     StringList Pictures(const StringList& positional) const;
 
 private:
+    // A pair of flags that set an option on or off; giving both is a usage error.
+    struct Switch {
+        CLI::Option* on = nullptr;
+        CLI::Option* off = nullptr;
+        std::optional<bool> Value() const;  // nullopt when neither was given
+    };
+    static void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
+                          const std::string& onHelp, const std::string& offHelp, Switch& sw);
+
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_,
         labelBackground_, caption_, captionFont_, captionColor_, captionPosition_, list_;
-    bool names_ = true, html_ = false, gray_ = false;
-    CLI::Option* namesOption_ = nullptr;
-    CLI::Option* htmlOption_ = nullptr;
-    CLI::Option* grayOption_ = nullptr;
+    Switch names_, html_, gray_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;
 };

@@ -76,6 +76,7 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--background", "#12345"},
         {"--label-background", "red"},
         {"--caption-position", "middle"},
+        {"--html", "--no-html"},
         {"--caption-font", "Serif:huge"},
         {"--list", s.dir.File("no-such-list.txt")},
     };
