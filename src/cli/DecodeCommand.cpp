@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/CliPictureWorld.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
-#include "reading/PictureWorld.h"
 #include "sheets/FileReplace.h"
 
 namespace zorvik {
@@ -50,11 +50,7 @@ std::string TransparencyText(const Bitmap& bmp) {
 }
 
 int RunDecode(const DecodeArgs& args) {
-    TSusieFrontEnd frontEnd;
-    frontEnd.Warning = [](const std::string& text, const std::string&) {
-        cli::PrintError("", "warning: " + text);
-    };
-    const auto world = OpenPictureWorld(cli::ResolveHomeFolder(args.home), frontEnd);
+    const auto world = cli::OpenCliPictureWorld(cli::ResolveHomeFolder(args.home));
     Bitmap picture;
     std::string reason;
     if (LoadPicture(picture, args.picture, world->Susie(), &reason)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -118,6 +119,15 @@ TEST(SaveSheetJpeg, EncodesSheetsOfOtherDepthsThroughTheirColours) {
     ASSERT_TRUE(SaveSheetJpeg(sheet, dir.File("p.jpg"), 100, false));
     const Bitmap decoded = ReadJpegMemory(ReadFileBytes(dir.File("p.jpg")));
     ExpectNear(Rgb(decoded, 8, 8), {255, 128, 0}, 6, "palette sheet");
+}
+
+TEST(SaveSheetJpeg, TheLargestSheetIsWrittenAtFullSize) {
+    TempDir dir;
+    ASSERT_TRUE(SaveSheetJpeg(QuarterSheet(1600, 1200), dir.File("big.jpg"), 50, false));
+    const test::JpegFrame frame = test::ReadJpegFrame(ReadFileBytes(dir.File("big.jpg")));
+    EXPECT_EQ(frame.width, 1600);
+    EXPECT_EQ(frame.height, 1200);
+    EXPECT_EQ(frame.sofMarker, 0xC0);
 }
 
 TEST(SaveSheetJpeg, ReplacesAnExistingFile) {
