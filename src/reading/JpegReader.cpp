@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -184,6 +185,11 @@ Bitmap ReadJpegMemory(std::span<const uint8_t> data) {
 }
 
 Bitmap ReadJpegFile(const std::string& fileName) {
+    // A pipe or device under a picture's name would block the read or never end it.
+    std::error_code ec;
+    if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec)) {
+        throw EFileError("Not a regular file");
+    }
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EFileError(std::string("Cannot open file: ") + std::strerror(errno));
     std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -53,6 +54,11 @@ void TakePicture(Bitmap& target, Bitmap&& picture) {
 }
 
 void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
+    // A pipe or device under a picture's name would block a reader or never end its read.
+    std::error_code ec;
+    if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec)) {
+        throw EFileError("Not a regular file");
+    }
     const std::string ext = UpperCase(ExtractFileExt(fileName));
     if (ext == ".PNG") {
         // The PNG reader leaves its target untouched when the data end before the image, so it

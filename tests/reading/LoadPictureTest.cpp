@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -221,6 +223,9 @@ TEST(LoadPicture, EveryFailureEmptiesTheTargetAndGivesAReason) {
         }
     }
     std::filesystem::create_directories(dir.File("folder.jpg"));
+    for (const char* pipe : {"pipe.jpg", "pipe.bmp", "pipe.png"}) {
+        ASSERT_EQ(mkfifo(dir.File(pipe).c_str(), 0600), 0);
+    }
     struct Case {
         const char* what;
         std::string name;  // inside dir
@@ -239,6 +244,9 @@ TEST(LoadPicture, EveryFailureEmptiesTheTargetAndGivesAReason) {
         {"JPEG data named .gif", "j.gif", ColourJpeg(), true, ""},
         {"missing file", "missing.jpg", {}, false, ""},
         {"a folder named .jpg", "folder.jpg", {}, false, ""},
+        {"a named pipe without a writer", "pipe.jpg", {}, false, "Not a regular file"},
+        {"a named pipe named .bmp", "pipe.bmp", {}, false, "Not a regular file"},
+        {"a named pipe named .png", "pipe.png", {}, false, "Not a regular file"},
         {"empty JPEG file", "empty.jpg", {}, true, ""},
         {"PNG data named .jpg", "p.jpg", SolidPng(2, 2, 1, 2, 3), true, "Not a JPEG file"},
         {"JPEG over the pixel limit", "huge.jpg", huge, true, "too large"},
