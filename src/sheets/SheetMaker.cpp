@@ -102,6 +102,8 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         const std::string& fileName = pictures_[static_cast<size_t>(start + n)];
         // A picture that cannot be read leaves the cell picture empty: the fit keeps the
         // previous placement and nothing is drawn, but the cell gets its frame and label.
+        // Dropped first, so that the previous picture is not held while the next one is read.
+        cellPicture_.Clear();
         loader_(cellPicture_, fileName);
         FitPicture(cellPicture_.Width(), cellPicture_.Height(), cellWidth, cellHeight, fitted_);
         if (callbacks_.placed) callbacks_.placed(cellPicture_, fitted_, fileName);
