@@ -22,8 +22,11 @@ int CreateTemporaryBeside(const std::string& fileName, std::string& tempName) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
         // Hidden and ending in .tmp, so no sheet or page name pattern can ever take it.
-        std::filesystem::path temp = folder / ("." + target.filename().string() + suffix);
-        tempName = temp.string();
+        // Built by appending: GCC 12 at -O3 warns (-Wrestrict) on "." + string + suffix.
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += suffix;
+        tempName = (folder / hidden).string();
         int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
