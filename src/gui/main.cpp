@@ -4,15 +4,9 @@
 
 #include "app/HomeFolder.h"
 #include "gui/Application.h"
-#include "gui/DoneWindow.h"
-#include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
-#include "gui/OpenDialog.h"
 #include "gui/QtConvert.h"
-#include "gui/SelDirDlg.h"
-#include "gui/TargetWindow.h"
-#include "gui/ThumbWindow.h"
-#include "gui/VersionWindow.h"
+#include "gui/Windows.h"
 
 using namespace zorvik;
 
@@ -25,24 +19,8 @@ int main(int argc, char** argv) {
     try {
         const std::string program = ProgramFilePath(argv[0]);
         QtModalQuestions questions;
-        // The main window is shown at once (FormCreate, then FormShow), before any other
-        // window exists.
-        TMainForm MainForm(questions, HomeFolder(program), DefaultOutputFolder(program));
-        questions.SetParent(&MainForm);
-        MainForm.show();
-        TDirSel DirSel(questions, &MainForm);
-        MainForm.DirSel = &DirSel;
-        TOpenForm OpenForm(&MainForm);
-        MainForm.OpenForm = &OpenForm;
-        TTarget Target;
-        MainForm.Target = &Target;
-        TThumb Thumb(&MainForm);
-        MainForm.AttachThumb(&Thumb);
-        Thumb.show();
-        Tdonewin donewin(&MainForm);
-        MainForm.donewin = &donewin;
-        TVersion Version(&MainForm);
-        MainForm.Version = &Version;
+        TWindows windows(questions, HomeFolder(program), DefaultOutputFolder(program));
+        questions.SetParent(windows.MainForm.get());
         return QApplication::exec();
     } catch (const std::exception& e) {
         ShowException(e.what());

@@ -23,6 +23,7 @@
 #include "gui/UpDown.h"
 #include "gui/ThumbWindow.h"
 #include "gui/VersionWindow.h"
+#include "gui/Windows.h"
 
 using namespace zorvik;
 
@@ -97,21 +98,13 @@ int main(int argc, char** argv) {
     }
 
     ShotQuestions questions;
-    TMainForm MainForm(questions, StdStr(temp.path()) + "/", StdStr(out));
-    MainForm.show();
-    TDirSel DirSel(questions, &MainForm);
-    MainForm.DirSel = &DirSel;
-    TOpenForm OpenForm(&MainForm);
-    MainForm.OpenForm = &OpenForm;
-    TTarget Target;
-    MainForm.Target = &Target;
-    TThumb Thumb(&MainForm);
-    MainForm.AttachThumb(&Thumb);
-    Thumb.show();
-    Tdonewin donewin(&MainForm);
-    MainForm.donewin = &donewin;
-    TVersion Version(&MainForm);
-    MainForm.Version = &Version;
+    TWindows windows(questions, StdStr(temp.path()) + "/", StdStr(out));
+    TMainForm& MainForm = *windows.MainForm;
+    TDirSel& DirSel = *windows.DirSel;
+    TOpenForm& OpenForm = *windows.OpenForm;
+    TTarget& Target = *windows.Target;
+    TThumb& Thumb = *windows.Thumb;
+    TVersion& Version = *windows.Version;
 
     MainForm.WMDropFiles(names);
     MainForm.UpDown1->SetPosition(4);
