@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <string>
 
+#include "picturelist/ListCommands.h"
 #include "picturelist/PictureList.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
@@ -181,6 +182,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The refresh after names came from the clipboard or a drop: list, prefix, counts,
+    // enabling, status line, current picture.
+    void ShowAddedNames(const TAddResult& result);
     void BuildControls();
     void BuildMenus();
     void ListBoxChangedByUser();

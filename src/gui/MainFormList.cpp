@@ -104,12 +104,7 @@ void TMainForm::AddfromClipBoard1Click() {
         TBusyCursor busy;
         result = AddFromClipboardText(FList, text, AutoCheckBox->isChecked());
     }
-    SyncListBox();
-    if (result.prefix) Prefix->setText(QStr(*result.prefix));
-    UpdateCounts();
-    ImageList1Click();
-    ShowStatus(result.status);
-    ListBox1Click();
+    ShowAddedNames(result);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -133,6 +128,10 @@ void TMainForm::DropUrls(const QList<QUrl>& urls) {
 void TMainForm::WMDropFiles(const StringList& fileNames) {
     const TAddResult result = AddDroppedFiles(FList, fileNames, FMasks.empty() ? "" : FMasks[0],
                                               AutoCheckBox->isChecked());
+    ShowAddedNames(result);
+}
+
+void TMainForm::ShowAddedNames(const TAddResult& result) {
     SyncListBox();
     if (result.prefix) Prefix->setText(QStr(*result.prefix));
     UpdateCounts();
