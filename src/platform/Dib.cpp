@@ -12,12 +12,6 @@ namespace zorvik {
 
 namespace {
 
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kBiAlphaBitfields = 6;
-
 constexpr size_t kCoreHeader = 12;
 constexpr size_t kInfoHeader = 40;
 

@@ -10,6 +10,13 @@
 
 namespace zorvik {
 
+// biCompression values of a DIB header.
+inline constexpr uint32_t kBiRgb = 0;
+inline constexpr uint32_t kBiRle8 = 1;
+inline constexpr uint32_t kBiRle4 = 2;
+inline constexpr uint32_t kBiBitfields = 3;
+inline constexpr uint32_t kBiAlphaBitfields = 6;
+
 // info: the header (BITMAPINFOHEADER, V4 or V5 sizes) followed by the colour table or bit
 // fields; bits: the pixel rows (bottom-up for a positive height, top-down for a negative one).
 // Supports 1, 4, 8, 16, 24 and 32 bits with BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.

@@ -33,8 +33,6 @@ constexpr int kInfoBufferSize = 128;
 constexpr int kMaxFormatsPerPlugin = 256;
 constexpr intptr_t kRetryOffset = 128;
 constexpr size_t kInfoHeaderSize = 40;
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiBitfields = 3;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
