@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz install clean
+.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check
 
 all: build
 
@@ -43,6 +43,12 @@ fuzz:
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)
+
+format: deps
+	bash scripts/check-format.sh --fix
+
+format-check: deps
+	bash scripts/check-format.sh
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz demo-out

@@ -68,7 +68,8 @@ std::vector<uint8_t> Encode(Kind kind) {
     }
     std::vector<png_bytep> rows(kHeight);
     for (int y = 0; y < kHeight; ++y)
-        rows[y] = const_cast<png_bytep>(samples.data()) + static_cast<size_t>(y) * kWidth * channels;
+        rows[y] =
+            const_cast<png_bytep>(samples.data()) + static_cast<size_t>(y) * kWidth * channels;
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -116,7 +117,8 @@ void BM_Libpng(benchmark::State& state, Kind kind) {
         }
         png_set_read_fn(png, &src, ReadFromVector);
         png_read_info(png, info);
-        if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+        if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+            png_set_interlace_handling(png);
         png_read_update_info(png, info);
         const size_t rowBytes = png_get_rowbytes(png, info);
         std::vector<uint8_t> image(rowBytes * kHeight);
@@ -142,7 +144,8 @@ void BM_Libspng(benchmark::State& state, Kind kind) {
             break;
         }
         std::vector<uint8_t> image(size);
-        if (spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0) != 0) state.SkipWithError("libspng failed");
+        if (spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0) != 0)
+            state.SkipWithError("libspng failed");
         spng_ctx_free(ctx);
         benchmark::DoNotOptimize(image.data());
     }

@@ -21,7 +21,8 @@ StringList MakeBigPictures(const std::string& folder) {
         const std::string first = folder + "/big-" + std::to_string(seed) + "-0.jpg";
         samples::WriteJpeg(first, samples::MakePicture(4000, 3000, seed), 85);
         for (int copy = 0; copy < 12; ++copy) {
-            const std::string name = folder + "/big-" + std::to_string(seed) + "-" + std::to_string(copy) + ".jpg";
+            const std::string name =
+                folder + "/big-" + std::to_string(seed) + "-" + std::to_string(copy) + ".jpg";
             if (copy > 0) std::filesystem::copy_file(first, name);
             names.push_back(name);
         }

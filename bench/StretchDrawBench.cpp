@@ -10,7 +10,8 @@ Bitmap Picture(int w, int h, int bits) {
     Bitmap b(w, h, bits);
     for (int y = 0; y < h; ++y) {
         uint8_t* row = b.ScanLine(y);
-        for (size_t i = 0; i < b.Stride(); ++i) row[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(y));
+        for (size_t i = 0; i < b.Stride(); ++i)
+            row[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(y));
     }
     if (bits <= 8) b.SetPalette(std::vector<RGBQuad>(size_t{1} << bits, RGBQuad{10, 20, 30, 0}));
     return b;

@@ -33,7 +33,8 @@ Outcome Load(zorvik::TStream& stream) {
         out.error = e.what();
     }
     if (const zorvik::Bitmap* alpha = png.GetAlphaBitmap()) {
-        if (alpha->Width() != out.image.Width() || alpha->Height() != out.image.Height()) std::abort();
+        if (alpha->Width() != out.image.Width() || alpha->Height() != out.image.Height())
+            std::abort();
     }
     return out;
 }
@@ -45,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome a = Load(memory);
     BufferedOnly buffered(data, size);
     const Outcome b = Load(buffered);
-    if (a.error != b.error || a.image.Width() != b.image.Width() || a.image.Height() != b.image.Height() ||
-        a.image.BitCount() != b.image.BitCount() || a.image.ByteSize() != b.image.ByteSize() ||
-        (a.image.ByteSize() != 0 && std::memcmp(a.image.Bits(), b.image.Bits(), a.image.ByteSize()) != 0))
+    if (a.error != b.error || a.image.Width() != b.image.Width() ||
+        a.image.Height() != b.image.Height() || a.image.BitCount() != b.image.BitCount() ||
+        a.image.ByteSize() != b.image.ByteSize() ||
+        (a.image.ByteSize() != 0 &&
+         std::memcmp(a.image.Bits(), b.image.Bits(), a.image.ByteSize()) != 0))
         std::abort();
     return 0;
 }

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     struct Kind {
         int colorType, depth;
     };
-    const Kind kinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {4, 8}, {4, 16}, {2, 8},
-                          {2, 16}, {6, 8}, {6, 16}, {3, 1}, {3, 2}, {3, 4}, {3, 8}};
+    const Kind kinds[] = {{0, 1},  {0, 2}, {0, 4},  {0, 8}, {0, 16}, {4, 8}, {4, 16}, {2, 8},
+                          {2, 16}, {6, 8}, {6, 16}, {3, 1}, {3, 2},  {3, 4}, {3, 8}};
     for (const Kind& k : kinds) {
         for (bool interlace : {false, true}) {
             PngPicture p = MakePicture(9, 7, k.depth, k.colorType, static_cast<unsigned>(n));
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
             o.idatPiece = 40;
             if (k.colorType == 3) {
                 const int entries = 1 << k.depth;
-                for (int i = 0; i < entries * 3; ++i) o.palette.push_back(static_cast<uint8_t>(i * 5));
+                for (int i = 0; i < entries * 3; ++i)
+                    o.palette.push_back(static_cast<uint8_t>(i * 5));
                 o.trns = {255, 0, 128};
             }
             save(EncodePng(p, o));

@@ -50,12 +50,12 @@ extern "C" {
 /* What GetPictureInfo reports. Packed: hInfo directly follows colorDepth. */
 #pragma pack(push, 1)
 typedef struct SpiPictureInfo {
-    int32_t left, top;         /* where the picture is placed (0, 0 for plain pictures) */
-    int32_t width, height;     /* size in pixels, both > 0; must equal GetPicture's header */
+    int32_t left, top;     /* where the picture is placed (0, 0 for plain pictures) */
+    int32_t width, height; /* size in pixels, both > 0; must equal GetPicture's header */
     uint16_t x_density, y_density;
-    int16_t colorDepth;        /* bits per pixel */
-    void *hInfo;               /* malloc'd zero-terminated text information, or NULL; the host
-                                  frees it */
+    int16_t colorDepth; /* bits per pixel */
+    void *hInfo;        /* malloc'd zero-terminated text information, or NULL; the host
+                           frees it */
 } SpiPictureInfo;
 #pragma pack(pop)
 
@@ -88,16 +88,13 @@ typedef int32_t (*SpiGetPictureInfoFn)(const char *buf, intptr_t len, uint32_t f
  *            ((biWidth * biBitCount + 31) / 32) * 4 bytes each, bottom-up unless biHeight < 0.
  * biBitCount is 1, 4, 8, 16, 24 or 32; biCompression BI_RGB (0) or BI_BITFIELDS (3, 16 and
  * 32 bits only). Compressed rows are not accepted. The host owns and frees both blocks. */
-typedef int32_t (*SpiGetPictureFn)(const char *buf, intptr_t len, uint32_t flag,
-                                   void **pHBInfo, void **pHBm, SpiProgress progress,
-                                   intptr_t lData);
+typedef int32_t (*SpiGetPictureFn)(const char *buf, intptr_t len, uint32_t flag, void **pHBInfo,
+                                   void **pHBm, SpiProgress progress, intptr_t lData);
 
 /* Looked up by the host but never called. */
-typedef int32_t (*SpiGetPreviewFn)(const char *buf, intptr_t len, uint32_t flag,
-                                   void **pHBInfo, void **pHBm, SpiProgress progress,
-                                   intptr_t lData);
-typedef int32_t (*SpiGetArchiveInfoFn)(const char *buf, intptr_t len, uint32_t flag,
-                                       void **lphInf);
+typedef int32_t (*SpiGetPreviewFn)(const char *buf, intptr_t len, uint32_t flag, void **pHBInfo,
+                                   void **pHBm, SpiProgress progress, intptr_t lData);
+typedef int32_t (*SpiGetArchiveInfoFn)(const char *buf, intptr_t len, uint32_t flag, void **lphInf);
 typedef int32_t (*SpiGetFileFn)(const char *src, intptr_t len, char *dest, uint32_t flag,
                                 SpiProgress progress, intptr_t lData);
 

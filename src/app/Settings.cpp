@@ -32,9 +32,7 @@ int ParseInt(std::string_view text) {
 std::string Flag(bool on) { return on ? "1" : "0"; }
 
 // A line break inside a text value would shift every later line; the value is cut there.
-std::string OneLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
-}
+std::string OneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 }  // namespace
 

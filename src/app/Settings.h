@@ -47,8 +47,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options, TSavedW
 
 // Reads homeFolder's settings file into options and window (ApplySettingsLines); nothing changes
 // when the file cannot be read. Never throws.
-void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
-                  TSavedWindowState& window);
+void LoadSettings(const std::string& homeFolder, TSheetOptions& options, TSavedWindowState& window);
 
 // Writes the settings file through a temporary file in the same folder renamed over the old one,
 // so a failure at any point leaves an existing file as it was. Returns false on failure (the

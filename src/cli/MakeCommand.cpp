@@ -80,7 +80,8 @@ void AddMakeCommand(CLI::App& app) {
         "folder, which is never written. Prints the output folder, then one line per sheet. "
         "Exit status: 0 every sheet written, 1 a sheet failed, 2 usage error.");
     args->flags.Register(*make, true);
-    make->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in sheet order")->type_name("PICTURE");
+    make->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in sheet order")
+        ->type_name("PICTURE");
     make->callback([args] {
         const int status = RunMake(*args);
         if (status != 0) throw CLI::RuntimeError(status);

@@ -49,8 +49,9 @@ void RunPlugins(const PluginsArgs& args) {
 void AddPluginsCommand(CLI::App& app) {
     auto args = std::make_shared<PluginsArgs>();
     CLI::App* command = app.add_subcommand(
-        "plugins", "Show the reading world of the home folder: built-in readers, or the Susie "
-                   "plug-ins named by its susieplg.cnf, with their file masks");
+        "plugins",
+        "Show the reading world of the home folder: built-in readers, or the Susie "
+        "plug-ins named by its susieplg.cnf, with their file masks");
     cli::AddHomeOption(*command, args->home);
     command->callback([args] { RunPlugins(*args); });
 }

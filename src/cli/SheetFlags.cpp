@@ -61,7 +61,8 @@ int ParseSheetSize(const std::string& text) {
     }
     std::string sizes;
     for (const TSheetSize& s : kSheetSizes) {
-        sizes += (sizes.empty() ? "" : ", ") + std::to_string(s.width) + "x" + std::to_string(s.height);
+        sizes +=
+            (sizes.empty() ? "" : ", ") + std::to_string(s.width) + "x" + std::to_string(s.height);
     }
     throw UsageError("--size must be one of " + sizes + ", not \"" + text + "\"");
 }
@@ -85,7 +86,8 @@ void ParseFontSpec(const std::string& text, Font& font) {
     size_t start = 0;
     for (;;) {
         const size_t colon = text.find(':', start);
-        parts.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        parts.push_back(
+            text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
@@ -119,21 +121,33 @@ std::optional<bool> TSheetFlags::Switch::Value() const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
-    command.add_option("--size", size_, "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
-                                        "1280x960 or 1600x1200")->type_name("WxH");
+    command
+        .add_option("--size", size_,
+                    "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
+                    "1280x960 or 1600x1200")
+        ->type_name("WxH");
     command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16")->type_name("XxY");
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
     AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
               names_);
-    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)")->type_name("COLOR");
-    command.add_option("--label-background", labelBackground_, "Label background COLOR")->type_name("COLOR");
-    captionOption_ = command.add_option("--caption", caption_, "Caption TEXT drawn on every sheet")->type_name("TEXT");
-    command.add_option("--caption-font", captionFont_, "Caption font FAMILY[:SIZE][:bold][:italic]")->type_name("FONT");
+    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)")
+        ->type_name("COLOR");
+    command.add_option("--label-background", labelBackground_, "Label background COLOR")
+        ->type_name("COLOR");
+    captionOption_ = command.add_option("--caption", caption_, "Caption TEXT drawn on every sheet")
+                         ->type_name("TEXT");
+    command
+        .add_option("--caption-font", captionFont_, "Caption font FAMILY[:SIZE][:bold][:italic]")
+        ->type_name("FONT");
     command.add_option("--caption-color", captionColor_, "Caption COLOR")->type_name("COLOR");
-    command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom")->type_name("top|bottom");
-    command.add_option("--list", list_, "FILE with one picture name per line (first comma-text field)")->type_name("FILE");
+    command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom")
+        ->type_name("top|bottom");
+    command
+        .add_option("--list", list_, "FILE with one picture name per line (first comma-text field)")
+        ->type_name("FILE");
     if (!outputFlags) return;
-    prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")->type_name("TEXT");
+    prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")
+                        ->type_name("TEXT");
     command.add_option("--out", out_, "Output folder")->type_name("DIR");
     AddSwitch(command, "--html", "--no-html", "Write an HTML page per sheet", "Write no HTML pages",
               html_);
@@ -154,21 +168,25 @@ TSheetOptions TSheetFlags::Options() const {
     if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
-    if (!labelBackground_.empty()) o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");
+    if (!labelBackground_.empty())
+        o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");
     if (captionOption_->count() > 0) o.captionText = caption_;
     if (!captionFont_.empty()) ParseFontSpec(captionFont_, o.captionFont);
-    if (!captionColor_.empty()) o.captionFont.color = ParseColorFlag(captionColor_, "--caption-color");
+    if (!captionColor_.empty())
+        o.captionFont.color = ParseColorFlag(captionColor_, "--caption-color");
     if (!captionPosition_.empty()) {
         const std::string p = Lower(captionPosition_);
         if (p != "top" && p != "bottom") {
-            throw UsageError("--caption-position must be top or bottom, not \"" + captionPosition_ + "\"");
+            throw UsageError("--caption-position must be top or bottom, not \"" + captionPosition_ +
+                             "\"");
         }
         o.captionTop = p == "top";
     }
     if (prefixOption_ != nullptr && prefixOption_->count() > 0) o.prefix = prefix_;
     if (!out_.empty()) o.outputFolder = out_;
     if (const auto v = html_.Value()) o.makeHtml = *v;
-    if (!quality_.empty()) o.jpegQuality = ParseInt(quality_, kMinQuality, kMaxQuality, "--quality");
+    if (!quality_.empty())
+        o.jpegQuality = ParseInt(quality_, kMinQuality, kMaxQuality, "--quality");
     if (const auto v = gray_.Value()) o.grayScale = *v;
     return o;
 }

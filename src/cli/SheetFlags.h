@@ -60,8 +60,8 @@ private:
     static void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
                           const std::string& onHelp, const std::string& offHelp, Switch& sw);
 
-    std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_,
-        labelBackground_, caption_, captionFont_, captionColor_, captionPosition_, list_;
+    std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
+        caption_, captionFont_, captionColor_, captionPosition_, list_;
     Switch names_, html_, gray_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;

@@ -95,9 +95,13 @@ void AddViewCommand(CLI::App& app) {
         "PPM file of the sheet size. Nothing else is written. Exit status: 0 written, 1 failed, "
         "2 usage error.");
     args->flags.Register(*view, false);
-    view->add_option("--at", args->at, "List index of the sheet's first picture (default 0)")->type_name("N");
-    view->add_option("-o,--output", args->output, "The PPM file to write")->type_name("FILE.ppm")->required();
-    view->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in list order")->type_name("PICTURE");
+    view->add_option("--at", args->at, "List index of the sheet's first picture (default 0)")
+        ->type_name("N");
+    view->add_option("-o,--output", args->output, "The PPM file to write")
+        ->type_name("FILE.ppm")
+        ->required();
+    view->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in list order")
+        ->type_name("PICTURE");
     view->callback([args] {
         const int status = RunView(*args);
         if (status != 0) throw CLI::RuntimeError(status);

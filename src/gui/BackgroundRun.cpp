@@ -61,7 +61,8 @@ void RunInBackground(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         // Queued: reaches the loop after every callback the worker posted before.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -35,7 +35,9 @@ Tdonewin::Tdonewin(QWidget* parent) : QDialog(parent) {
     OKButton1->setDefault(true);
     connect(OKButton1, &QPushButton::clicked, this, &QDialog::accept);
 
-    Opener = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    Opener = [](const QString& file) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
 }
 
 void Tdonewin::ListBox1Click() {

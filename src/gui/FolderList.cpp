@@ -51,8 +51,7 @@ void TFolderList::SetDirectory(const QString& dir) {
 }
 
 void TFolderList::Refresh() {
-    if (!QFileInfo(directory_).isDir())
-        throw EFileError("Folder not found: " + StdStr(directory_));
+    if (!QFileInfo(directory_).isDir()) throw EFileError("Folder not found: " + StdStr(directory_));
     Fill();
 }
 

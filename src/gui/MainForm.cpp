@@ -21,8 +21,8 @@
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
 #include "gui/PreviewPanel.h"
-#include "gui/TargetWindow.h"
 #include "gui/QtConvert.h"
+#include "gui/TargetWindow.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
 #include "picturelist/Counts.h"
@@ -64,8 +64,8 @@ TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::st
     BuildControls();
     BuildMenus();
     // Fixed border at the designed client size, never smaller than 640 x 480.
-    const int height = std::max(480, menuBar()->sizeHint().height() + 415 +
-                                         StatusBar1->sizeHint().height());
+    const int height =
+        std::max(480, menuBar()->sizeHint().height() + 415 + StatusBar1->sizeHint().height());
     setFixedSize(640, height);
     move(191, 136);
     FormCreate();
@@ -226,10 +226,8 @@ void TMainForm::BuildMenus() {
     // The tool buttons share the menu items' handlers and enabling; they keep their own
     // glyphs and hints.
     const std::pair<QToolButton*, QAction*> shared[] = {
-        {ReadButton, AddFromFolder1},
-        {ClipBoardButton, AddfromClipBoard1},
-        {ClearAllButton, ClearAll1},
-        {ClearSelectButton, CleatSelected1},
+        {ReadButton, AddFromFolder1}, {ClipBoardButton, AddfromClipBoard1},
+        {ClearAllButton, ClearAll1},  {ClearSelectButton, CleatSelected1},
         {EndButton, Exit1},
     };
     for (const auto& [button, action] : shared) {
@@ -299,7 +297,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     OutpuFolder->setText(QStr(o.outputFolder));
     // A stored index outside the list keeps entry 0 rather than leaving none selected.
     ComboBox1->setCurrentIndex(o.sizeIndex >= 0 && o.sizeIndex < ComboBox1->count() ? o.sizeIndex
-                                                                                      : 0);
+                                                                                    : 0);
     UpDown1->SetPosition(o.divX);
     UpDown2->SetPosition(o.divY);
     ShowFileName->setChecked(o.showFileName);

@@ -58,7 +58,8 @@ void TMainForm::Bottom1Click() {
 
 void TMainForm::SpeedButton1Click() {
     if (!DirSel) return;
-    if (questions_.ShowModal(*DirSel) == QDialog::Accepted) OutpuFolder->setText(DirSel->Directory());
+    if (questions_.ShowModal(*DirSel) == QDialog::Accepted)
+        OutpuFolder->setText(DirSel->Directory());
 }
 
 void TMainForm::About1Click() {

@@ -1,10 +1,10 @@
 // The main window's picture list commands and preview pane.
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -48,7 +48,8 @@ void TMainForm::SyncListBox() {
     syncing_ = true;
     const auto& names = FList.Items();
     bool same = ListBox1->count() == FList.Count();
-    for (int i = 0; same && i < FList.Count(); ++i) same = ListBox1->item(i)->text() == QStr(names[i]);
+    for (int i = 0; same && i < FList.Count(); ++i)
+        same = ListBox1->item(i)->text() == QStr(names[i]);
     if (!same) {
         ListBox1->clear();
         for (const std::string& name : names) ListBox1->addItem(QStr(name));

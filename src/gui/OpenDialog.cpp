@@ -44,12 +44,11 @@ TOpenForm::TOpenForm(QWidget* parent) : QDialog(parent) {
     MovetoDatabaseFolder1 = PopupMenu1->addAction("Move to Database Folder");
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TOpenForm::PopupMenu1Popup);
     PopupMenu1Popup();
-    for (QWidget* list : {static_cast<QWidget*>(DirectoryListBox1),
-                          static_cast<QWidget*>(FileListBox1)}) {
+    for (QWidget* list :
+         {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(FileListBox1)}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-            PopupMenu1->popup(list->mapToGlobal(pos));
-        });
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& pos) { PopupMenu1->popup(list->mapToGlobal(pos)); });
     }
 
     connect(DirectoryListBox1, &TFolderList::DirectoryChanged, this, [this] {

@@ -31,9 +31,7 @@ void TThumb::SetCellSize(int width, int height) {
     if (changed || !isVisible()) FormResize();
 }
 
-void TThumb::PictureChanged() {
-    Image1->setPixmap(QPixmap::fromImage(BitmapToQImage(picture_)));
-}
+void TThumb::PictureChanged() { Image1->setPixmap(QPixmap::fromImage(BitmapToQImage(picture_))); }
 
 void TThumb::ShowPlaced(const Bitmap& picture, const TFitBounds& fitted) {
     picture_.Assign(picture);

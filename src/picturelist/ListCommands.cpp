@@ -66,8 +66,8 @@ TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool 
     return Finish(added, std::move(prefix));
 }
 
-TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames,
-                           std::string_view masks, bool autoPrefix) {
+TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
+                           bool autoPrefix) {
     int added = 0;
     for (const std::string& name : fileNames) {
         if (MatchesMask(ExtractFileName(name), masks) && list.Add(name)) ++added;

@@ -40,8 +40,8 @@ TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool 
 // Files dropped on the main window, in drop order: a name is taken when it matches masks
 // (FMasks item 0, ";"-separated wildcards, letter case ignored). The automatic prefix comes from
 // the folder of the last dropped name, taken or not. The current entry is not moved.
-TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames,
-                           std::string_view masks, bool autoPrefix);
+TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
+                           bool autoPrefix);
 
 // "Clear Selected": removes the selected entries when the list has a current entry.
 struct TRemoveResult {

@@ -9,8 +9,7 @@ TGridLines PreviewGridLines(int width, int height, int divX, int divY) {
     return lines;
 }
 
-TLabelPlace FileNameLabelPlace(int clientWidth, int clientHeight, int labelWidth,
-                               int labelHeight) {
+TLabelPlace FileNameLabelPlace(int clientWidth, int clientHeight, int labelWidth, int labelHeight) {
     // C++ division truncates toward zero, as the centring needs for a label wider than the
     // window.
     return TLabelPlace{(clientWidth - labelWidth) / 2, clientHeight - labelHeight};

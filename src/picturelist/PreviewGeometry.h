@@ -20,7 +20,6 @@ struct TLabelPlace {
     int left = 0;
     int top = 0;
 };
-TLabelPlace FileNameLabelPlace(int clientWidth, int clientHeight, int labelWidth,
-                               int labelHeight);
+TLabelPlace FileNameLabelPlace(int clientWidth, int clientHeight, int labelWidth, int labelHeight);
 
 }  // namespace zorvik

@@ -115,10 +115,14 @@ void Bitmap::SetPalette(std::vector<RGBQuad> palette) {
 int Bitmap::PixelIndex(int x, int y) const {
     const uint8_t* row = ScanLine(y);
     switch (bitCount_) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        case 8: return row[x];
-        default: return 0;
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        case 8:
+            return row[x];
+        default:
+            return 0;
     }
 }
 

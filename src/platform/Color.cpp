@@ -10,11 +10,11 @@ TColor SystemColorRGB(int index) {
         case 5:   // window
         case 14:  // highlighted text
             return clWhite;
-        case 8:  // window text
-        case 7:  // menu text
-        case 9:  // caption text
-        case 18: // button text
-        case 23: // info text
+        case 8:   // window text
+        case 7:   // menu text
+        case 9:   // caption text
+        case 18:  // button text
+        case 23:  // info text
             return clBlack;
         case 13:  // highlight
             return RGBColor(0x30, 0x8C, 0xC6);
@@ -28,7 +28,7 @@ TColor SystemColorRGB(int index) {
             return RGBColor(0x69, 0x69, 0x69);
         case 24:  // info background
             return RGBColor(0xFF, 0xFF, 0xE1);
-        case 1:   // desktop
+        case 1:  // desktop
             return RGBColor(0x3A, 0x6E, 0xA5);
         case 4:   // menu
         case 15:  // button face

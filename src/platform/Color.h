@@ -29,9 +29,7 @@ constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0
 constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
 constexpr bool IsSystemColor(TColor c) { return c < 0 && c != clNone; }
-constexpr bool IsPaletteIndexColor(TColor c) {
-    return (static_cast<uint32_t>(c) >> 24) == 0x01;
-}
+constexpr bool IsPaletteIndexColor(TColor c) { return (static_cast<uint32_t>(c) >> 24) == 0x01; }
 constexpr TColor PaletteIndexColor(int index) {
     return static_cast<TColor>(0x01000000 | (index & 0xFFFFFF));
 }

@@ -43,8 +43,8 @@ GifHandle OpenGif(MemoryInput& input) {
 }
 
 bool IsGif(std::span<const uint8_t> head) {
-    return head.size() >= 6 &&
-           (std::memcmp(head.data(), "GIF87a", 6) == 0 || std::memcmp(head.data(), "GIF89a", 6) == 0);
+    return head.size() >= 6 && (std::memcmp(head.data(), "GIF87a", 6) == 0 ||
+                                std::memcmp(head.data(), "GIF89a", 6) == 0);
 }
 
 PictureSize GifSize(std::span<const uint8_t> data) {
@@ -110,7 +110,8 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
         uint8_t* target = bitmap.ScanLine(y);
         for (int x = 0; x < desc.Width; ++x) {
             const int tx = desc.Left + x;
-            if (tx < 0 || tx >= bitmap.Width() || line[static_cast<size_t>(x)] == transparent) continue;
+            if (tx < 0 || tx >= bitmap.Width() || line[static_cast<size_t>(x)] == transparent)
+                continue;
             target[tx] = line[static_cast<size_t>(x)];
         }
     };
@@ -128,7 +129,10 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"GIF reader (first picture) over giflib", {{"*.gif", "GIF picture"}}, IsGif,
-                     GifSize, DecodeGif};
+const Format kFormat{"GIF reader (first picture) over giflib",
+                     {{"*.gif", "GIF picture"}},
+                     IsGif,
+                     GifSize,
+                     DecodeGif};
 
 }  // namespace zorvik::spi

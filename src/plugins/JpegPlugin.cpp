@@ -31,8 +31,8 @@ PictureSize JpegSize(std::span<const uint8_t> data) {
         }
         const uint16_t length = BigEndian16(data.data() + pos + 2);
         if (length < 2) throw EInvalidGraphic("Bad JPEG segment");
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 8 || pos + 10 > data.size()) break;
             const int height = BigEndian16(data.data() + pos + 5);
@@ -50,7 +50,7 @@ Bitmap DecodeJpeg(std::span<const uint8_t> data) { return ReadJpegMemory(data); 
 
 }  // namespace
 
-const Format kFormat{"JPEG reader", {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}}, IsJpeg,
-                     JpegSize, DecodeJpeg};
+const Format kFormat{
+    "JPEG reader", {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}}, IsJpeg, JpegSize, DecodeJpeg};
 
 }  // namespace zorvik::spi

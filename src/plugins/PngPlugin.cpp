@@ -31,10 +31,17 @@ PictureSize PngSize(std::span<const uint8_t> data) {
     const int bitDepth = data[24];
     int channels = 1;
     switch (data[25]) {
-        case 2: channels = 3; break;
-        case 4: channels = 2; break;
-        case 6: channels = 4; break;
-        default: break;
+        case 2:
+            channels = 3;
+            break;
+        case 4:
+            channels = 2;
+            break;
+        case 6:
+            channels = 4;
+            break;
+        default:
+            break;
     }
     return {static_cast<int>(width), static_cast<int>(height), bitDepth * channels};
 }

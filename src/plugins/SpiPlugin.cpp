@@ -124,9 +124,9 @@ std::pair<void*, void*> BitmapToDib(const Bitmap& bitmap) {
 
 }  // namespace zorvik::spi
 
-using zorvik::spi::kFormat;
 using zorvik::spi::CopyAnswer;
 using zorvik::spi::Guarded;
+using zorvik::spi::kFormat;
 using zorvik::spi::ReadInput;
 
 extern "C" {
@@ -145,8 +145,7 @@ SPI_EXPORT int32_t IsSupported(const char* filename, void* dw) {
     (void)filename;
     if (dw == nullptr) return 0;
     try {
-        return kFormat.IsMine(std::span(static_cast<const uint8_t*>(dw), SPI_HEADER_BYTES)) ? 1
-                                                                                           : 0;
+        return kFormat.IsMine(std::span(static_cast<const uint8_t*>(dw), SPI_HEADER_BYTES)) ? 1 : 0;
     } catch (...) {
         return 0;
     }

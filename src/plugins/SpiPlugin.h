@@ -18,8 +18,8 @@ struct PictureSize {
 };
 
 struct Format {
-    const char* description;                                    // plug-in information 1
-    std::vector<std::pair<const char*, const char*>> masks;     // (file mask, format name)
+    const char* description;                                 // plug-in information 1
+    std::vector<std::pair<const char*, const char*>> masks;  // (file mask, format name)
     // True when the start of a file (SPI_HEADER_BYTES, zeros after its end) is this format.
     bool (*IsMine)(std::span<const uint8_t> head);
     // Size and depth from the file's bytes; throws EInvalidGraphic for bad data.

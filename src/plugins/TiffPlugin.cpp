@@ -22,7 +22,8 @@ struct MemoryInput {
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t count) {
     auto* in = static_cast<MemoryInput*>(handle);
     if (count <= 0 || in->pos >= in->data.size()) return 0;
-    const size_t n = std::min(static_cast<size_t>(count), in->data.size() - static_cast<size_t>(in->pos));
+    const size_t n =
+        std::min(static_cast<size_t>(count), in->data.size() - static_cast<size_t>(in->pos));
     std::memcpy(out, in->data.data() + in->pos, n);
     in->pos += n;
     return static_cast<tmsize_t>(n);
@@ -119,6 +120,9 @@ Bitmap DecodeTiff(std::span<const uint8_t> data) {
 }  // namespace
 
 const Format kFormat{"TIFF reader (first page) over libtiff",
-                     {{"*.tif;*.tiff", "TIFF picture"}}, IsTiff, TiffSize, DecodeTiff};
+                     {{"*.tif;*.tiff", "TIFF picture"}},
+                     IsTiff,
+                     TiffSize,
+                     DecodeTiff};
 
 }  // namespace zorvik::spi

@@ -39,7 +39,7 @@ Bitmap DecodeWebp(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"WebP reader over libwebp", {{"*.webp", "WebP picture"}}, IsWebp, WebpSize,
-                     DecodeWebp};
+const Format kFormat{
+    "WebP reader over libwebp", {{"*.webp", "WebP picture"}}, IsWebp, WebpSize, DecodeWebp};
 
 }  // namespace zorvik::spi

@@ -22,9 +22,9 @@ using TGLDPNGChunk = uint32_t;
 using TGLDPNGPasswordEvent = std::function<void(TGLDPNGReadStream& sender, std::string& password)>;
 // Called for every image row (data after the filter byte) while a password is in force; may
 // change the row in place. lineno counts rows across all passes from 0.
-using TGLDPNGDECodeEvent = std::function<void(TGLDPNGReadStream& sender, uint8_t* pbuf,
-                                              int32_t buflen, int32_t lineno,
-                                              const std::string& password)>;
+using TGLDPNGDECodeEvent =
+    std::function<void(TGLDPNGReadStream& sender, uint8_t* pbuf, int32_t buflen, int32_t lineno,
+                       const std::string& password)>;
 
 // Single-bit masks of the columns 0..7 of a 1-bit row byte.
 inline constexpr uint8_t BitROr[8] = {128, 64, 32, 16, 8, 4, 2, 1};

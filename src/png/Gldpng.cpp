@@ -7,13 +7,15 @@
 
 namespace zorvik {
 
-TGLDPNG::TGLDPNG() : FBitmap(std::make_unique<Bitmap>()), FAlphaBitmap(std::make_unique<Bitmap>()) {}
+TGLDPNG::TGLDPNG()
+    : FBitmap(std::make_unique<Bitmap>()), FAlphaBitmap(std::make_unique<Bitmap>()) {}
 
 TGLDPNG::~TGLDPNG() = default;
 
 void TGLDPNG::SetImage(Bitmap* target) {
     FImage = target;
-    if (FImage != nullptr && FTransparent != FImage->Transparent()) FTransparent = FImage->Transparent();
+    if (FImage != nullptr && FTransparent != FImage->Transparent())
+        FTransparent = FImage->Transparent();
 }
 
 Bitmap& TGLDPNG::Image() { return FImage != nullptr ? *FImage : *FBitmap; }
@@ -87,6 +89,8 @@ void TGLDPNG::SetTransparent(bool flag) {
     FTransparent = flag;
 }
 
-void TGLDPNG::SetMaxPixels(int64_t pixels) { FMaxPixels = std::clamp<int64_t>(pixels, 0, kMaxPixels); }
+void TGLDPNG::SetMaxPixels(int64_t pixels) {
+    FMaxPixels = std::clamp<int64_t>(pixels, 0, kMaxPixels);
+}
 
 }  // namespace zorvik

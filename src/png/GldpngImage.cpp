@@ -27,13 +27,20 @@ constexpr PassInfo kAdam7[7] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4,
 // Pixels per row and rows of an Adam7 pass; both 0 when the pass is skipped.
 std::pair<int32_t, int32_t> PassSize(int pass, int32_t w, int32_t h) {
     switch (pass) {
-        case 0: return {(w + 7) / 8, (h + 7) / 8};
-        case 1: return w < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 8, (h + 7) / 8};
-        case 2: return h < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 4, (h + 3) / 8};
-        case 3: return w < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 4, (h + 3) / 4};
-        case 4: return h < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 2, (h + 1) / 4};
-        case 5: return w < 2 ? std::pair{0, 0} : std::pair{w / 2, (h + 1) / 2};
-        default: return h < 2 ? std::pair{0, 0} : std::pair{w, h / 2};
+        case 0:
+            return {(w + 7) / 8, (h + 7) / 8};
+        case 1:
+            return w < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 8, (h + 7) / 8};
+        case 2:
+            return h < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 4, (h + 3) / 8};
+        case 3:
+            return w < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 4, (h + 3) / 4};
+        case 4:
+            return h < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 2, (h + 1) / 4};
+        case 5:
+            return w < 2 ? std::pair{0, 0} : std::pair{w / 2, (h + 1) / 2};
+        default:
+            return h < 2 ? std::pair{0, 0} : std::pair{w, h / 2};
     }
 }
 
@@ -323,7 +330,8 @@ void TGLDPNGReadStream::SetPixels_Inter4(uint8_t* row, const uint8_t* line) {
         const int32_t x = FColStart + i * FColStep;
         const uint8_t nibble = (i & 1) ? (line[i >> 1] & 0x0F) : (line[i >> 1] >> 4);
         uint8_t& b = row[x >> 1];
-        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | nibble) : static_cast<uint8_t>((b & 0x0F) | (nibble << 4));
+        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | nibble)
+                    : static_cast<uint8_t>((b & 0x0F) | (nibble << 4));
     }
 }
 
@@ -345,7 +353,8 @@ void TGLDPNGReadStream::SetPixels_Normal_A(uint8_t* row) {
 }
 
 void TGLDPNGReadStream::SetPixels_InterA(uint8_t* row) {
-    for (int32_t i = 0; i < FPassPixels; ++i) row[FAlphaColStart + i * FAlphaColStep] = FAlphaLine[i];
+    for (int32_t i = 0; i < FPassPixels; ++i)
+        row[FAlphaColStart + i * FAlphaColStep] = FAlphaLine[i];
 }
 
 }  // namespace zorvik

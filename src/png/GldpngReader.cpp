@@ -36,9 +36,7 @@ TGLDPNGReadStream::TGLDPNGReadStream() {
     FInfo.ZInfo.FillProc = &TGLDPNGReadStream::FillIDAT;
 }
 
-TGLDPNGReadStream::~TGLDPNGReadStream() {
-    ZLIBDecodeFinish(FInfo.ZInfo);
-}
+TGLDPNGReadStream::~TGLDPNGReadStream() { ZLIBDecodeFinish(FInfo.ZInfo); }
 
 void TGLDPNGReadStream::ReadStream() {
     FAlphaOut = FAlphaBitmap != nullptr && FAlphaBitmap != FBitmap;
@@ -96,18 +94,41 @@ void TGLDPNGReadStream::ReadChunk() {
         FChunkLeft = static_cast<int32_t>(ReadMDword());
         FChunkType = ReadMDword();
         switch (FChunkType) {
-            case kIHDR: ReadHeader(); break;
-            case kPLTE: ReadPalette(); break;
-            case ktRNS: ReadTransColor(); break;
-            case kbKGD: ReadBGColor(); break;
-            case kgAMA: ReadGamma(); break;
-            case kpHYs: ReadAspectData(); break;
-            case ksBIT: ReadsBIT(); break;
-            case ktEXt: ReadText(); break;
-            case ktpNg: ReadZOZData(); break;
-            case ChunkId("IDAT"): ReadImage(); break;
-            case kIEND: EndChunk(); break;
-            default: break;
+            case kIHDR:
+                ReadHeader();
+                break;
+            case kPLTE:
+                ReadPalette();
+                break;
+            case ktRNS:
+                ReadTransColor();
+                break;
+            case kbKGD:
+                ReadBGColor();
+                break;
+            case kgAMA:
+                ReadGamma();
+                break;
+            case kpHYs:
+                ReadAspectData();
+                break;
+            case ksBIT:
+                ReadsBIT();
+                break;
+            case ktEXt:
+                ReadText();
+                break;
+            case ktpNg:
+                ReadZOZData();
+                break;
+            case ChunkId("IDAT"):
+                ReadImage();
+                break;
+            case kIEND:
+                EndChunk();
+                break;
+            default:
+                break;
         }
         if (FChunkLeft > 0) SkipChunk();
         ReadMDword();  // CRC, never checked
@@ -146,13 +167,23 @@ void TGLDPNGReadStream::ReadHeader() {
             if (FHasAlpha) {
                 pixelBits = depth * 2;
                 FBitCount = 8;
-                FConvert = depth == 8 ? &TGLDPNGReadStream::ChangeGray8A : &TGLDPNGReadStream::ChangeGray16A;
+                FConvert = depth == 8 ? &TGLDPNGReadStream::ChangeGray8A
+                                      : &TGLDPNGReadStream::ChangeGray16A;
             } else {
                 pixelBits = depth;
                 switch (depth) {
-                    case 2: FBitCount = 4; FConvert = &TGLDPNGReadStream::Change2to4; break;
-                    case 16: FBitCount = 8; FConvert = &TGLDPNGReadStream::ChangeGray16; break;
-                    default: FBitCount = depth; FConvert = &TGLDPNGReadStream::ConvertNone; break;
+                    case 2:
+                        FBitCount = 4;
+                        FConvert = &TGLDPNGReadStream::Change2to4;
+                        break;
+                    case 16:
+                        FBitCount = 8;
+                        FConvert = &TGLDPNGReadStream::ChangeGray16;
+                        break;
+                    default:
+                        FBitCount = depth;
+                        FConvert = &TGLDPNGReadStream::ConvertNone;
+                        break;
                 }
             }
             break;
@@ -162,9 +193,11 @@ void TGLDPNGReadStream::ReadHeader() {
             FBitCount = 24;
             pixelBits = depth * (FHasAlpha ? 4 : 3);
             if (depth == 8)
-                FConvert = FHasAlpha ? &TGLDPNGReadStream::RGBAtoBGRA32 : &TGLDPNGReadStream::RGBtoBGR24;
+                FConvert =
+                    FHasAlpha ? &TGLDPNGReadStream::RGBAtoBGRA32 : &TGLDPNGReadStream::RGBtoBGR24;
             else
-                FConvert = FHasAlpha ? &TGLDPNGReadStream::RGBAtoBGRA64 : &TGLDPNGReadStream::RGBtoBGR48;
+                FConvert =
+                    FHasAlpha ? &TGLDPNGReadStream::RGBAtoBGRA64 : &TGLDPNGReadStream::RGBtoBGR48;
             break;
         default:  // 3, palette
             if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
@@ -172,7 +205,8 @@ void TGLDPNGReadStream::ReadHeader() {
             FSrcBitCount = depth;
             pixelBits = depth;
             FBitCount = depth == 2 ? 4 : depth;
-            FConvert = depth == 2 ? &TGLDPNGReadStream::Change2to4 : &TGLDPNGReadStream::ConvertNone;
+            FConvert =
+                depth == 2 ? &TGLDPNGReadStream::Change2to4 : &TGLDPNGReadStream::ConvertNone;
             break;
     }
     FInfo.PixelBits = pixelBits;
@@ -188,10 +222,18 @@ void TGLDPNGReadStream::ReadHeader() {
         FAlphaSetter = &TGLDPNGReadStream::SetPixels_Normal_A;
     } else {
         switch (FBitCount) {
-            case 1: FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter1; break;
-            case 4: FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter4; break;
-            case 8: FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter8; break;
-            default: FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter24; break;
+            case 1:
+                FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter1;
+                break;
+            case 4:
+                FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter4;
+                break;
+            case 8:
+                FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter8;
+                break;
+            default:
+                FPixelSetter = &TGLDPNGReadStream::SetPixels_Inter24;
+                break;
         }
         FAlphaSetter = &TGLDPNGReadStream::SetPixels_InterA;
     }
@@ -221,11 +263,20 @@ uint32_t TGLDPNGReadStream::ReadGrayOrRGB(int32_t& chunkLeft) {
     if (FColorType == 0) {
         uint32_t v = ReadMWord();
         switch (depth) {
-            case 16: v >>= 8; break;
-            case 1: v *= 255; break;
-            case 2: v *= 85; break;
-            case 4: v *= 17; break;
-            default: break;
+            case 16:
+                v >>= 8;
+                break;
+            case 1:
+                v *= 255;
+                break;
+            case 2:
+                v *= 85;
+                break;
+            case 4:
+                v *= 17;
+                break;
+            default:
+                break;
         }
         chunkLeft -= 2;
         return v + (v << 8) + (v << 16);

@@ -88,14 +88,16 @@ template <int BPP>
 void UnfilterFixed(int filter, uint8_t* row, const uint8_t* prev, int64_t len) {
     switch (filter) {
         case 1:
-            for (int64_t i = BPP; i < len; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - BPP]);
+            for (int64_t i = BPP; i < len; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + row[i - BPP]);
             break;
         case 2:
             for (int64_t i = 0; i < len; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
             break;
         case 3: {
             const int64_t head = len < BPP ? len : BPP;
-            for (int64_t i = 0; i < head; ++i) row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
+            for (int64_t i = 0; i < head; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
             for (int64_t i = BPP; i < len; ++i)
                 row[i] = static_cast<uint8_t>(row[i] + ((row[i - BPP] + prev[i]) >> 1));
             break;
@@ -107,7 +109,8 @@ void UnfilterFixed(int filter, uint8_t* row, const uint8_t* prev, int64_t len) {
                 row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - BPP], prev[i], prev[i - BPP]));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -117,12 +120,24 @@ bool UnfilterRow(int filter, uint8_t* row, const uint8_t* prev, int64_t len, int
     if (filter > 4) return false;
     if (filter == 0) return true;
     switch (bpp) {
-        case 1: UnfilterFixed<1>(filter, row, prev, len); break;
-        case 2: UnfilterFixed<2>(filter, row, prev, len); break;
-        case 3: UnfilterFixed<3>(filter, row, prev, len); break;
-        case 4: UnfilterFixed<4>(filter, row, prev, len); break;
-        case 6: UnfilterFixed<6>(filter, row, prev, len); break;
-        default: UnfilterFixed<8>(filter, row, prev, len); break;
+        case 1:
+            UnfilterFixed<1>(filter, row, prev, len);
+            break;
+        case 2:
+            UnfilterFixed<2>(filter, row, prev, len);
+            break;
+        case 3:
+            UnfilterFixed<3>(filter, row, prev, len);
+            break;
+        case 4:
+            UnfilterFixed<4>(filter, row, prev, len);
+            break;
+        case 6:
+            UnfilterFixed<6>(filter, row, prev, len);
+            break;
+        default:
+            UnfilterFixed<8>(filter, row, prev, len);
+            break;
     }
     return true;
 }
@@ -131,7 +146,8 @@ int32_t png_read_line(TGLDPNGInfo& info) {
     const int32_t result = ZLIBDecode(info.ZInfo, info.CurRow, static_cast<uint32_t>(info.RowLen));
     if (result < 0) return result;
     const int bpp = (info.PixelBits + 7) / 8;
-    if (!UnfilterRow(info.CurRow[0], info.CurRow + 1, info.PrevRow + 1, info.RowLen - 1, bpp > 0 ? bpp : 1))
+    if (!UnfilterRow(info.CurRow[0], info.CurRow + 1, info.PrevRow + 1, info.RowLen - 1,
+                     bpp > 0 ? bpp : 1))
         return -1;
     return 0;
 }

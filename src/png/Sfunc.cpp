@@ -9,8 +9,10 @@ int ZOZPixelFormat(int bits) {
         case 1:
         case 4:
         case 8:
-        case 32: return bits;
-        default: return 24;
+        case 32:
+            return bits;
+        default:
+            return 24;
     }
 }
 
@@ -18,10 +20,20 @@ int CreateGrayScalePalette(RGBQuad* table, int bits) {
     int count = 256;
     int step = 1;
     switch (bits) {
-        case 1: count = 2; step = 255; break;
-        case 2: count = 4; step = 85; break;
-        case 4: count = 16; step = 17; break;
-        default: break;
+        case 1:
+            count = 2;
+            step = 255;
+            break;
+        case 2:
+            count = 4;
+            step = 85;
+            break;
+        case 4:
+            count = 16;
+            step = 17;
+            break;
+        default:
+            break;
     }
     for (int k = 0; k < count; ++k) {
         const auto level = static_cast<uint8_t>(k * step);
@@ -34,7 +46,8 @@ std::vector<RGBQuad> CreatePaletteHandle(const RGBQuad* table, int count) {
     std::vector<RGBQuad> palette;
     if (count <= 0) return palette;
     palette.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) palette.push_back(RGBQuad{table[i].blue, table[i].green, table[i].red, 0});
+    for (int i = 0; i < count; ++i)
+        palette.push_back(RGBQuad{table[i].blue, table[i].green, table[i].red, 0});
     return palette;
 }
 

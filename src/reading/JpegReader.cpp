@@ -87,25 +87,25 @@ bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, PixelKind* kind
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
     switch (cinfo->jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        cinfo->out_color_space = JCS_GRAYSCALE;
-        *kind = PixelKind::Gray;
-        break;
-    case JCS_YCbCr:
-    case JCS_RGB:
-        cinfo->out_color_space = JCS_RGB;
-        *kind = PixelKind::Rgb;
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        // libjpeg turns YCCK into CMYK; files with an Adobe marker store the inks inverted.
-        cinfo->out_color_space = JCS_CMYK;
-        *kind = cinfo->saw_Adobe_marker ? PixelKind::InvertedCmyk : PixelKind::Cmyk;
-        break;
-    default:
-        std::snprintf(d->err.message, sizeof d->err.message,
-                      "Unsupported JPEG colour space (%d components)", cinfo->num_components);
-        return false;
+        case JCS_GRAYSCALE:
+            cinfo->out_color_space = JCS_GRAYSCALE;
+            *kind = PixelKind::Gray;
+            break;
+        case JCS_YCbCr:
+        case JCS_RGB:
+            cinfo->out_color_space = JCS_RGB;
+            *kind = PixelKind::Rgb;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            // libjpeg turns YCCK into CMYK; files with an Adobe marker store the inks inverted.
+            cinfo->out_color_space = JCS_CMYK;
+            *kind = cinfo->saw_Adobe_marker ? PixelKind::InvertedCmyk : PixelKind::Cmyk;
+            break;
+        default:
+            std::snprintf(d->err.message, sizeof d->err.message,
+                          "Unsupported JPEG colour space (%d components)", cinfo->num_components);
+            return false;
     }
     jpeg_calc_output_dimensions(cinfo);
     return true;
@@ -126,29 +126,30 @@ bool DecodeRows(Decoder* d, PixelKind kind, uint8_t* bits, size_t stride) {
         const uint8_t* src = row[0];
         for (JDIMENSION x = 0; x < width; ++x) {
             switch (kind) {
-            case PixelKind::Gray:
-                dst[x] = src[x];
-                break;
-            case PixelKind::Rgb:
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-                break;
-            case PixelKind::Cmyk:
-            case PixelKind::InvertedCmyk: {
-                unsigned c = src[4 * x], m = src[4 * x + 1], y = src[4 * x + 2], k = src[4 * x + 3];
-                if (kind == PixelKind::Cmyk) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
+                case PixelKind::Gray:
+                    dst[x] = src[x];
+                    break;
+                case PixelKind::Rgb:
+                    dst[3 * x] = src[3 * x + 2];
+                    dst[3 * x + 1] = src[3 * x + 1];
+                    dst[3 * x + 2] = src[3 * x];
+                    break;
+                case PixelKind::Cmyk:
+                case PixelKind::InvertedCmyk: {
+                    unsigned c = src[4 * x], m = src[4 * x + 1], y = src[4 * x + 2],
+                             k = src[4 * x + 3];
+                    if (kind == PixelKind::Cmyk) {
+                        c = 255 - c;
+                        m = 255 - m;
+                        y = 255 - y;
+                        k = 255 - k;
+                    }
+                    // Now each value is the light left over by its ink: 255 means no ink.
+                    dst[3 * x] = static_cast<uint8_t>((y * k + 127) / 255);
+                    dst[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+                    dst[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
+                    break;
                 }
-                // Now each value is the light left over by its ink: 255 means no ink.
-                dst[3 * x] = static_cast<uint8_t>((y * k + 127) / 255);
-                dst[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
-                dst[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
-                break;
-            }
             }
         }
     }

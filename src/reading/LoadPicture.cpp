@@ -74,13 +74,13 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
         return;
     }
     switch (LookUp(ext)) {
-    case PictureKind::Jpeg:
-        TakePicture(target, ReadJpegFile(fileName));
-        return;
-    case PictureKind::Rejected:
-        throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
-    case PictureKind::Unknown:
-        break;
+        case PictureKind::Jpeg:
+            TakePicture(target, ReadJpegFile(fileName));
+            return;
+        case PictureKind::Rejected:
+            throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
+        case PictureKind::Unknown:
+            break;
     }
     throw EInvalidGraphic(ext.empty() ? std::string("No picture file extension")
                                       : "Unknown picture file extension (" + ext + ")");

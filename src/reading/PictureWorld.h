@@ -13,9 +13,9 @@ namespace zorvik {
 struct TPictureWorld {
     TSpiload FSpi;
     bool FSusieReady = false;
-    StringList FMasks;           // item 0: the masks of readable files, item 1: their description
-    std::string FPluginFolder;   // the first line of susieplg.cnf, as written
-    std::string Status;          // the last status text of the start-up (empty when none)
+    StringList FMasks;          // item 0: the masks of readable files, item 1: their description
+    std::string FPluginFolder;  // the first line of susieplg.cnf, as written
+    std::string Status;         // the last status text of the start-up (empty when none)
 
     // The host to pass to LoadPicture: null in the built-in world.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }

@@ -93,8 +93,15 @@ bool ComputeDibSizes(const uint8_t* header, int expectWidth, int expectHeight, D
 
     if (biSize != kInfoHeaderSize || planes != 1) return false;
     switch (bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return false;
     }
     if (compression != kBiRgb &&
         !(compression == kBiBitfields && (bitCount == 16 || bitCount == 32))) {
@@ -170,8 +177,7 @@ void TSpiload::LoadPlugins(const std::string& folder) {
     // Directory order is undefined on Linux; byte order of the names fixes who answers first.
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (IsPluginFileName(name) && it->is_regular_file(typeError)) names.push_back(name);
@@ -274,8 +280,8 @@ bool TSpiload::ReadThroughPlugin() {
         // What a failing plug-in left in the handles is not ours to free.
         infoHandle = nullptr;
         bitsHandle = nullptr;
-        if (plugin.GetPicture(name, kRetryOffset, SPI_INPUT_FILE, &infoHandle, &bitsHandle,
-                              nullptr, 0) != SPI_OK) {
+        if (plugin.GetPicture(name, kRetryOffset, SPI_INPUT_FILE, &infoHandle, &bitsHandle, nullptr,
+                              0) != SPI_OK) {
             return false;
         }
     }
@@ -293,9 +299,9 @@ bool TSpiload::ReadThroughPlugin() {
     if (!ComputeDibSizes(header, infoWidth, infoHeight, sizes)) return false;
 
     try {
-        Bitmap result = DibToBitmap(std::span(header, sizes.infoBytes),
-                                    std::span(static_cast<const uint8_t*>(bitsHandle),
-                                              sizes.bitsBytes));
+        Bitmap result =
+            DibToBitmap(std::span(header, sizes.infoBytes),
+                        std::span(static_cast<const uint8_t*>(bitsHandle), sizes.bitsBytes));
         if (result.Width() != infoWidth || result.Height() != infoHeight) return false;
         FResultBitmap = std::make_unique<Bitmap>(std::move(result));
     } catch (const Exception&) {
@@ -306,9 +312,7 @@ bool TSpiload::ReadThroughPlugin() {
 
 // ---- start-up ----
 
-StringList NativeMasks() {
-    return {"*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png", "BMP & JPEG graphics"};
-}
+StringList NativeMasks() { return {"*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png", "BMP & JPEG graphics"}; }
 
 StringList SusieMasks(const StringList& pairs) {
     std::string masks;

@@ -96,12 +96,23 @@ std::string HtmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -113,8 +124,8 @@ std::string PercentEncode(std::string_view text) {
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
         const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                          (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
-                          b == '~' || b == '/';
+                          (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~' ||
+                          b == '/';
         if (keep) {
             out += c;
         } else {

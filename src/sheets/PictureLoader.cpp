@@ -5,9 +5,8 @@
 namespace zorvik {
 
 PictureLoader BuiltInPictureLoader() {
-    return [](Bitmap& target, const std::string& fileName) {
-        return LoadPicture(target, fileName);
-    };
+    return
+        [](Bitmap& target, const std::string& fileName) { return LoadPicture(target, fileName); };
 }
 
 }  // namespace zorvik

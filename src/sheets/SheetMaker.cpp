@@ -114,7 +114,8 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         canvas.StretchDraw(PictureRect(row, column, cellWidth, cellHeight, fitted_, options_.space),
                            cellPicture_);
         if (write) AddHtmlArea(html_, cell, RelativePath(folder, fileName));
-        if (options_.showFileName) DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
+        if (options_.showFileName)
+            DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
     }
     if (write) {

@@ -22,7 +22,8 @@ struct TSheetCallbacks {
     // read), its fitted rectangle inside a cell-sized area, and its file name. For the
     // thumbnail window.
     std::function<void(const Bitmap& picture, const TFitBounds& fitted,
-                       const std::string& fileName)> placed;
+                       const std::string& fileName)>
+        placed;
     // The status line ("Write failed.").
     std::function<void(const std::string& text)> status;
     // One line of the output-done list as each sheet of a Make run is written or fails.
@@ -30,11 +31,11 @@ struct TSheetCallbacks {
 };
 
 struct TMakeResult {
-    std::string folder;          // the output folder of the run, as given
-    StringList doneLines;        // the output-done list, one line per sheet in making order
-    int failedSheets = 0;        // sheets whose JPEG could not be written
-    bool completed = false;      // false when another failure ended the run early
-    std::string error;           // that failure's message
+    std::string folder;      // the output folder of the run, as given
+    StringList doneLines;    // the output-done list, one line per sheet in making order
+    int failedSheets = 0;    // sheets whose JPEG could not be written
+    bool completed = false;  // false when another failure ended the run early
+    std::string error;       // that failure's message
 };
 
 class TSheetMaker {
@@ -75,10 +76,10 @@ private:
     Bitmap sheet_;
     Bitmap cellPicture_;
     TFitBounds fitted_;
-    StringList html_;         // the page being built
-    std::string prevPage_;    // full name of the page saved last in this run
+    StringList html_;       // the page being built
+    std::string prevPage_;  // full name of the page saved last in this run
     int backLineIndex_ = -1;
-    TMakeResult run_;         // the Make run in progress, or the last one
+    TMakeResult run_;  // the Make run in progress, or the last one
 };
 
 }  // namespace zorvik

@@ -12,7 +12,9 @@ void TSheetOptions::Clamp() {
     jpegQuality = std::clamp(jpegQuality, kMinQuality, kMaxQuality);
 }
 
-int TSheetOptions::SheetWidth() const { return kSheetSizes.at(static_cast<size_t>(sizeIndex)).width; }
+int TSheetOptions::SheetWidth() const {
+    return kSheetSizes.at(static_cast<size_t>(sizeIndex)).width;
+}
 
 int TSheetOptions::SheetHeight() const {
     return kSheetSizes.at(static_cast<size_t>(sizeIndex)).height;

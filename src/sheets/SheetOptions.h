@@ -34,22 +34,22 @@ inline constexpr int kMinQuality = 1;
 inline constexpr int kMaxQuality = 100;
 
 struct TSheetOptions {
-    int sizeIndex = 0;           // index into kSheetSizes
-    int divX = 8;                // columns, kMinDiv..kMaxDiv
-    int divY = 6;                // rows, kMinDiv..kMaxDiv
-    int space = 0;               // inset of each picture, kMinSpace..kMaxSpace
-    bool showFileName = true;    // file-name label in each cell
+    int sizeIndex = 0;         // index into kSheetSizes
+    int divX = 8;              // columns, kMinDiv..kMaxDiv
+    int divY = 6;              // rows, kMinDiv..kMaxDiv
+    int space = 0;             // inset of each picture, kMinSpace..kMaxSpace
+    bool showFileName = true;  // file-name label in each cell
     std::string prefix = "THUMB";
-    bool autoPrefix = true;      // the list sets the prefix from the folder of added pictures
-    std::string outputFolder;    // empty until the caller sets it (default: DefaultOutputFolder)
+    bool autoPrefix = true;    // the list sets the prefix from the folder of added pictures
+    std::string outputFolder;  // empty until the caller sets it (default: DefaultOutputFolder)
     bool makeHtml = false;
-    int jpegQuality = 50;        // kMinQuality..kMaxQuality
+    int jpegQuality = 50;  // kMinQuality..kMaxQuality
     bool grayScale = false;
     TColor backgroundColor = clWhite;
     TColor nameBackColor = clWhite;  // box behind the file-name labels
     std::string captionText;         // empty: no caption
     Font captionFont = DefaultCaptionFont();
-    bool captionTop = true;          // caption at the top edge, else at the bottom edge
+    bool captionTop = true;  // caption at the top edge, else at the bottom edge
     Font nameFont = DefaultLabelFont();
 
     // Brings every ranged value into its range: a size index outside 0..5 becomes 0; grid

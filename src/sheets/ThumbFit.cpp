@@ -9,7 +9,8 @@ bool FitPicture(int pictureWidth, int pictureHeight, int areaWidth, int areaHeig
     if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return false;
     // Divided in double, then rounded to single precision: ratios that only become equal after
     // the rounding take the height branch, as equal ones do.
-    const float pictureRatio = static_cast<float>(static_cast<double>(pictureWidth) / pictureHeight);
+    const float pictureRatio =
+        static_cast<float>(static_cast<double>(pictureWidth) / pictureHeight);
     const float areaRatio = static_cast<float>(static_cast<double>(areaWidth) / areaHeight);
     // The products are taken in 64 bits so that very tall or wide pictures cannot overflow.
     if (pictureRatio > areaRatio) {

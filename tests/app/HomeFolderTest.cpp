@@ -42,7 +42,8 @@ private:
 // Changes the working folder for one scope.
 class ScopedWorkingFolder {
 public:
-    explicit ScopedWorkingFolder(const std::string& folder) : old_(std::filesystem::current_path()) {
+    explicit ScopedWorkingFolder(const std::string& folder)
+        : old_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
     ~ScopedWorkingFolder() { std::filesystem::current_path(old_); }
@@ -56,11 +57,11 @@ private:
 TEST(HomeFolder, FollowsTheFilesBesideTheProgramTheEnvironmentAndTheExplicitFolder) {
     struct Case {
         const char* what;
-        const char* besideProgram;   // file created beside the program, or nullptr
-        const char* explicitHome;    // relative to the test folder, or nullptr
-        bool xdgSet;                 // XDG_CONFIG_HOME set (else HOME decides)
-        std::string home;            // expected, relative to the test folder
-        std::string output;          // expected default output folder, relative to it
+        const char* besideProgram;  // file created beside the program, or nullptr
+        const char* explicitHome;   // relative to the test folder, or nullptr
+        bool xdgSet;                // XDG_CONFIG_HOME set (else HOME decides)
+        std::string home;           // expected, relative to the test folder
+        std::string output;         // expected default output folder, relative to it
     };
     const Case cases[] = {
         {"portable by zorvik.cfg", "zorvik.cfg", nullptr, true, "bin/", "bin/"},
@@ -81,8 +82,8 @@ TEST(HomeFolder, FollowsTheFilesBesideTheProgramTheEnvironmentAndTheExplicitFold
         if (c.besideProgram != nullptr) test::WriteFileText(root + "bin/" + c.besideProgram, "");
         const std::string program = root + "bin/zorvik";
         const std::string explicitHome = c.explicitHome ? root + c.explicitHome : "";
-        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdgSet ? std::optional<std::string>(root + "xdg")
-                                                  : std::nullopt);
+        ScopedEnv xdg("XDG_CONFIG_HOME",
+                      c.xdgSet ? std::optional<std::string>(root + "xdg") : std::nullopt);
         ScopedEnv home("HOME", root + "home");
         ScopedWorkingFolder work(root + "work");
         const std::string cwdRoot = IncludeTrailingSlash(std::filesystem::current_path().string());
@@ -93,8 +94,7 @@ TEST(HomeFolder, FollowsTheFilesBesideTheProgramTheEnvironmentAndTheExplicitFold
         EXPECT_EQ(found, root + c.home) << c.what;
         EXPECT_TRUE(DirectoryExists(found)) << c.what << ": created when needed";
         // The working folder may be reached through a symbolic link; compare its own spelling.
-        const std::string expectedOutput =
-            c.output == "work/" ? cwdRoot : root + c.output;
+        const std::string expectedOutput = c.output == "work/" ? cwdRoot : root + c.output;
         EXPECT_EQ(DefaultOutputFolder(program, explicitHome), expectedOutput) << c.what;
     }
 }

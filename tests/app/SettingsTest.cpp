@@ -18,9 +18,8 @@ using test::WriteFileText;
 
 // A settings file's lines with values that all differ from the defaults.
 StringList SampleLines() {
-    return {"40",   "50",       "700",     "500", "PFX", "/out/dir", "3",       "12",
-            "4",    "0",        "2",       "0",   "80",  "1",        "/pics",   "255",
-            "65280", "1",       "Config End"};
+    return {"40", "50", "700", "500", "PFX",   "/out/dir", "3",     "12", "4",         "0",
+            "2",  "0",  "80",  "1",   "/pics", "255",      "65280", "1",  "Config End"};
 }
 
 // Options and window state as the file of SampleLines() leaves them.
@@ -75,10 +74,9 @@ TEST(SettingsFile, RoundTripRestoresEveryValueWithTheQualityFloor) {
     EXPECT_EQ(loadedWindow.pictureFolder, "/home/u/Pictures");
 
     const std::string text = ReadFileText(SettingsFileName(home));
-    EXPECT_EQ(text,
-              "-20\r\n3000\r\n640\r\n480\r\n" + saved.prefix +
-                  "\r\n/home/u/Sheets out/\r\n5\r\n16\r\n2\r\n0\r\n3\r\n0\r\n10\r\n1\r\n"
-                  "/home/u/Pictures\r\n197121\r\n-2147483633\r\n1\r\nConfig End\r\n");
+    EXPECT_EQ(text, "-20\r\n3000\r\n640\r\n480\r\n" + saved.prefix +
+                        "\r\n/home/u/Sheets out/\r\n5\r\n16\r\n2\r\n0\r\n3\r\n0\r\n10\r\n1\r\n"
+                        "/home/u/Pictures\r\n197121\r\n-2147483633\r\n1\r\nConfig End\r\n");
     // Nothing but the settings file is left in the folder (no temporary file).
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
@@ -91,9 +89,9 @@ TEST(SettingsFile, DefaultsWrittenAsDesigned) {
     TSheetOptions options;
     options.outputFolder = "/home/u/";
     const StringList lines = SettingsLines(options, TSavedWindowState{});
-    const StringList expected = {"136", "191", "0", "0", "THUMB", "/home/u/", "0", "8", "6",
-                                 "1",   "0",   "1", "50", "0",   "",         "16777215",
-                                 "16777215", "0", "Config End"};
+    const StringList expected = {"136", "191",      "0",        "0", "THUMB",     "/home/u/", "0",
+                                 "8",   "6",        "1",        "0", "1",         "50",       "0",
+                                 "",    "16777215", "16777215", "0", "Config End"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -118,8 +116,7 @@ const std::vector<ReadCase>& ReadCases() {
              l[3] = "";
          },
          ExpectSampleApplied},
-        {"short file: lines present applied, the rest default",
-         [](StringList& l) { l.resize(9); },
+        {"short file: lines present applied, the rest default", [](StringList& l) { l.resize(9); },
          [](const TSheetOptions& o, const TSavedWindowState& w) {
              EXPECT_EQ(w.top, 40);
              EXPECT_EQ(o.prefix, "PFX");
@@ -130,21 +127,18 @@ const std::vector<ReadCase>& ReadCases() {
              EXPECT_EQ(o.backgroundColor, clWhite);
              EXPECT_FALSE(o.makeHtml);
          }},
-        {"file of 3 lines: top and left only",
-         [](StringList& l) { l.resize(3); },
+        {"file of 3 lines: top and left only", [](StringList& l) { l.resize(3); },
          [](const TSheetOptions& o, const TSavedWindowState& w) {
              EXPECT_EQ(w.top, 40);
              EXPECT_EQ(w.left, 50);
              EXPECT_EQ(o, TSheetOptions{});
          }},
-        {"17 lines: the flag of line 17 keeps its default",
-         [](StringList& l) { l.resize(17); },
+        {"17 lines: the flag of line 17 keeps its default", [](StringList& l) { l.resize(17); },
          [](const TSheetOptions& o, const TSavedWindowState&) {
              EXPECT_EQ(o.backgroundColor, 65280);
              EXPECT_FALSE(o.makeHtml);
          }},
-        {"18 lines: line 17 is not read even when it holds 1",
-         [](StringList& l) { l.resize(18); },
+        {"18 lines: line 17 is not read even when it holds 1", [](StringList& l) { l.resize(18); },
          [](const TSheetOptions& o, const TSavedWindowState&) {
              EXPECT_EQ(o.backgroundColor, 65280);
              EXPECT_FALSE(o.makeHtml);
@@ -155,8 +149,7 @@ const std::vector<ReadCase>& ReadCases() {
              l[17] = "Config End";
          },
          [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_FALSE(o.makeHtml); }},
-        {"19 lines: line 17 read",
-         [](StringList& l) { l[17] = "7"; },
+        {"19 lines: line 17 read", [](StringList& l) { l[17] = "7"; },
          [](const TSheetOptions& o, const TSavedWindowState&) { EXPECT_TRUE(o.makeHtml); }},
         {"empty prefix and folder lines restore empty texts",
          [](StringList& l) {

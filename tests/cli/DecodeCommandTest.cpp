@@ -48,12 +48,10 @@ TEST(CliDecode, WritesThePixelsAsPpmAndDescribesThePicture) {
     const Case cases[] = {
         {"RGB PNG", "rgb.png",
          test::MakePng(2, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}),
-         "2x2 bpp=24 transparent=none\n",
-         Ppm(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30})},
+         "2x2 bpp=24 transparent=none\n", Ppm(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30})},
         {"palette PNG with a transparent entry", "pal.PNG",
          test::MakePng(3, 1, 3, {0, 1, 0}, {200, 100, 50, 1, 2, 3}, {255, 0}),
-         "3x1 bpp=8 transparent=index:1\n",
-         Ppm(3, 1, {200, 100, 50, 1, 2, 3, 200, 100, 50})},
+         "3x1 bpp=8 transparent=index:1\n", Ppm(3, 1, {200, 100, 50, 1, 2, 3, 200, 100, 50})},
         {"RGB PNG with a transparent colour", "key.png",
          test::MakePng(2, 1, 2, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}),
          "2x1 bpp=24 transparent=#040506\n", Ppm(2, 1, {1, 2, 3, 4, 5, 6})},
@@ -83,10 +81,10 @@ TEST(CliDecode, ReadsJpegsInColourAndGrey) {
         int r, g, b;
     };
     const Case cases[] = {
-        {"c.jpg", test::SolidJpeg(17, 9, {40, 160, 220}), "17x9 bpp=24 transparent=none\n", 40,
-         160, 220},
-        {"g.JPEG", test::SolidJpeg(5, 3, {99}, JCS_GRAYSCALE), "5x3 bpp=8 transparent=none\n",
-         99, 99, 99},
+        {"c.jpg", test::SolidJpeg(17, 9, {40, 160, 220}), "17x9 bpp=24 transparent=none\n", 40, 160,
+         220},
+        {"g.JPEG", test::SolidJpeg(5, 3, {99}, JCS_GRAYSCALE), "5x3 bpp=8 transparent=none\n", 99,
+         99, 99},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -173,11 +171,13 @@ TEST(CliDecode, TheHomeFolderSelectsTheReadingWorld) {
     TempDir pictures;
     test::WriteFileBytes(pictures.File("g.gif"), test::TinyGif());
     TempDir pluginHome;
-    test::WriteFileText(pluginHome.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+    test::WriteFileText(pluginHome.File("susieplg.cnf"),
+                        std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
     TempDir emptyHome;
     TempDir xdg;
     std::filesystem::create_directory(xdg.File("zorvik"));
-    test::WriteFileText(xdg.File("zorvik/susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+    test::WriteFileText(xdg.File("zorvik/susieplg.cnf"),
+                        std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
     TempDir emptyXdg;
     struct Case {
         const char* what;

@@ -53,12 +53,14 @@ TEST(MakeCommand, WritesSheetsAndPrintsTheDoneList) {
     const test::CliResult o = test::RunCli(args);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, s.out + "\nTHUMB-00000.jpg\nTHUMB-00001.jpg\n");
-    for (const char* f : {"THUMB-00000.jpg", "THUMB-00001.jpg", "THUMB-00000.html", "THUMB-00001.html"}) {
+    for (const char* f :
+         {"THUMB-00000.jpg", "THUMB-00001.jpg", "THUMB-00000.html", "THUMB-00001.html"}) {
         EXPECT_TRUE(FileExists(s.out + "/" + f)) << f;
     }
     EXPECT_EQ(s.FilesInOut(), 4u);
     // A second run continues the series.
-    const test::CliResult again = test::RunCli(s.Args({"make", "--out", s.out, "--grid", "4x4", "--no-html"}));
+    const test::CliResult again =
+        test::RunCli(s.Args({"make", "--out", s.out, "--grid", "4x4", "--no-html"}));
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, s.out + "\nTHUMB-00002.jpg\n");
 }
@@ -105,8 +107,9 @@ TEST(MakeCommand, UnwritableFolderFailsEverySheet) {
 TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {
     CliFolder s;
     // Prefix "FROMCFG", output folder s.out, size 1 (800 x 600), grid 2 x 2, HTML on.
-    const StringList lines{"136", "191", "0", "0", "FROMCFG", s.out, "1", "2", "2", "1", "0",
-                           "1", "50", "0", "", "16777215", "16777215", "1", "Config End"};
+    const StringList lines{"136", "191",      "0",        "0", "FROMCFG",   s.out, "1",
+                           "2",   "2",        "1",        "0", "1",         "50",  "0",
+                           "",    "16777215", "16777215", "1", "Config End"};
     const std::string cfg = s.home + "/zorvik.cfg";
     SaveStringsToFile(lines, cfg);
     const std::string before = ReadFileText(cfg);
@@ -117,7 +120,8 @@ TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {
     EXPECT_NE(ReadFileText(s.out + "/FROMCFG-00000.html").find("WIDTH=\"800\" HEIGHT=\"600\""),
               std::string::npos);
     // Flags win over the file.
-    const test::CliResult o2 = test::RunCli(s.Args({"make", "--prefix", "FLAG", "--grid", "3x2", "--no-html"}));
+    const test::CliResult o2 =
+        test::RunCli(s.Args({"make", "--prefix", "FLAG", "--grid", "3x2", "--no-html"}));
     EXPECT_EQ(o2.status, 0) << o2.err;
     EXPECT_EQ(o2.out, s.out + "\nFLAG-00000.jpg\n");
     EXPECT_FALSE(FileExists(s.out + "/FLAG-00000.html"));
@@ -133,8 +137,8 @@ TEST(MakeCommand, ListFileUsesTheCommaTextRule) {
     std::filesystem::copy_file(s.pictures[0], comma);
     test::WriteFileText(list, "\"" + comma + "\",ignored\r\n" + s.pictures[2] + "\n\"" +
                                   s.pictures[4] + "\",x\n" + s.dir.File("pics/none.jpg") + "\n");
-    const test::CliResult o = test::RunCli({"make", "--home", s.home, "--out", s.out, "--grid",
-                                            "2x2", "--html", "--list", list});
+    const test::CliResult o = test::RunCli(
+        {"make", "--home", s.home, "--out", s.out, "--grid", "2x2", "--html", "--list", list});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, s.out + "\nTHUMB-00000.jpg\n");
     const std::string page = ReadFileText(s.out + "/THUMB-00000.html");
@@ -148,18 +152,20 @@ TEST(MakeCommand, ListFileUsesTheCommaTextRule) {
 TEST(ViewCommand, WritesThePpmSheetFromIndexN) {
     CliFolder s;
     const std::string ppm = s.dir.File("sheet.ppm");
-    const test::CliResult o = test::RunCli(s.Args({"view", "--at", "4", "--grid", "2x2", "--no-names",
-                                            "--size", "800x600", "--background", "#00ff00",
-                                            "-o", ppm}));
+    const test::CliResult o =
+        test::RunCli(s.Args({"view", "--at", "4", "--grid", "2x2", "--no-names", "--size",
+                             "800x600", "--background", "#00ff00", "-o", ppm}));
     EXPECT_EQ(o.status, 0) << o.err;
     const std::string bytes = ReadFileText(ppm);
     const std::string header = "P6\n800 600\n255\n";
     ASSERT_EQ(bytes.size(), header.size() + 800u * 600u * 3u);
     EXPECT_EQ(bytes.substr(0, header.size()), header);
-    auto pixel = [&](int x, int y) { return bytes.substr(header.size() + 3 * (static_cast<size_t>(y) * 800 + x), 3); };
-    EXPECT_EQ(pixel(0, 0), std::string("\0\0\0", 3));          // the frame of the one cell drawn
-    EXPECT_EQ(pixel(600, 450), std::string("\0\xff\0", 3));    // cells without a picture
-    EXPECT_EQ(s.FilesInOut(), 0u);                             // no JPEG, no page
+    auto pixel = [&](int x, int y) {
+        return bytes.substr(header.size() + 3 * (static_cast<size_t>(y) * 800 + x), 3);
+    };
+    EXPECT_EQ(pixel(0, 0), std::string("\0\0\0", 3));        // the frame of the one cell drawn
+    EXPECT_EQ(pixel(600, 450), std::string("\0\xff\0", 3));  // cells without a picture
+    EXPECT_EQ(s.FilesInOut(), 0u);                           // no JPEG, no page
 
     for (const char* at : {"5", "-1"}) {
         const test::CliResult bad = test::RunCli(s.Args({"view", "--at", at, "-o", ppm}));

@@ -29,18 +29,21 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
          "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
          ""},
         {"shipped plug-ins", "{dir}",
-         "Plug-in folder: " + shipped + "\n"
-         "Status: Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
-         "WebP picture \n"
-         "Plug-ins kept: 5\n  gif.spi\n  jpeg.spi\n  png.spi\n  tiff.spi\n  webp.spi\n"
-         "Masks and formats: 5\n  *.gif\tGIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG picture\n"
-         "  *.png\tPNG picture\n  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n"
-         "File masks: *.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp\n",
+         "Plug-in folder: " + shipped +
+             "\n"
+             "Status: Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
+             "WebP picture \n"
+             "Plug-ins kept: 5\n  gif.spi\n  jpeg.spi\n  png.spi\n  tiff.spi\n  webp.spi\n"
+             "Masks and formats: 5\n  *.gif\tGIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG "
+             "picture\n"
+             "  *.png\tPNG picture\n  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n"
+             "File masks: *.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp\n",
          ""},
         {"folder without plug-ins", "{dir}/none",
-         "Plug-in folder: " + shipped + "/none\n"
-         "Plug-ins kept: 0\nMasks and formats: 0\n"
-         "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
+         "Plug-in folder: " + shipped +
+             "/none\n"
+             "Plug-ins kept: 0\nMasks and formats: 0\n"
+             "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
          "zorvik-cli: warning: No valid Susie plugin (Bad Folder)\n"},
     };
     for (const Case& c : cases) {

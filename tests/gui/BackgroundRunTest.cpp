@@ -42,8 +42,8 @@ TEST(BackgroundRunTest, InputIsSwallowedDuringARunAndTakenAfterIt) {
         const QPointF at(10, 10);
         QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&button, &press);
         QApplication::sendEvent(&button, &release);
     };

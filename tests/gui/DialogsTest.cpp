@@ -195,7 +195,8 @@ TEST(OpenFormTest, TheMaskPicksPicturesWithoutRegardToCase) {
 
 TEST(OpenFormTest, SelectAllThenOkHandsEveryFileOverAndCancelNone) {
     TempDir tmp;
-    for (const char* name : {"1.jpg", "2.png", "3.bmp", "skip.gif"}) WriteFileText(tmp.File(name), "x");
+    for (const char* name : {"1.jpg", "2.png", "3.bmp", "skip.gif"})
+        WriteFileText(tmp.File(name), "x");
     FakeQuestions q;
     TOpenForm dlg;
     dlg.SetDirectory(QStr(tmp.Path()));

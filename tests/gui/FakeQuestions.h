@@ -59,9 +59,9 @@ public:
 
 }  // namespace zorvik::test
 
-#include <ostream>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 // Readable Qt strings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {

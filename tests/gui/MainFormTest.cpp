@@ -12,13 +12,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QMimeData>
-#include <QScreen>
 #include <QUrl>
 #include <filesystem>
 
@@ -113,8 +113,8 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
         {"columns", m->UpDown1->Minimum(), m->UpDown1->Maximum(), m->UpDown1->Position(), 2, 16},
         {"rows", m->UpDown2->Minimum(), m->UpDown2->Maximum(), m->UpDown2->Position(), 2, 16},
         {"space", m->Space->minimum(), m->Space->maximum(), m->Space->value(), 0, 3},
-        {"quality", m->JPEGQuarity->minimum(), m->JPEGQuarity->maximum(),
-         m->JPEGQuarity->value(), 1, 100},
+        {"quality", m->JPEGQuarity->minimum(), m->JPEGQuarity->maximum(), m->JPEGQuarity->value(),
+         1, 100},
     };
     const int positions[] = {8, 6, 0, 50};
     int i = 0;
@@ -230,11 +230,12 @@ TEST_F(MainFormTest, AddingThroughThePictureDialog) {
     TempDir pics;
     const std::string trip = pics.File("Trip");
     fs::create_directory(trip);
-    for (const char* n : {"a.jpg", "b.jpg", "c.png", "d.gif"}) test::WriteFileText(trip + "/" + n, "x");
+    for (const char* n : {"a.jpg", "b.jpg", "c.png", "d.gif"})
+        test::WriteFileText(trip + "/" + n, "x");
     struct Case {
         const char* name;
-        int before;                 // made-up entries listed first
-        std::vector<int> pick;      // rows of the dialog's file list
+        int before;             // made-up entries listed first
+        std::vector<int> pick;  // rows of the dialog's file list
         bool ok;
         int count, current;
         const char* status;
@@ -295,7 +296,8 @@ TEST_F(MainFormTest, RemovingSelectedEntriesKeepsTheOthersInOrder) {
     ASSERT_EQ(m->FList.Count(), 7);
     const int kept[] = {0, 2, 3, 5, 6, 7, 8};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(m->ListBox1->item(i)->text(), QStr("/pictures/" + std::to_string(kept[i]) + ".jpg"));
+        EXPECT_EQ(m->ListBox1->item(i)->text(),
+                  QStr("/pictures/" + std::to_string(kept[i]) + ".jpg"));
     EXPECT_EQ(m->StatusBar1->currentMessage(), "3 lists removed");
     EXPECT_EQ(m->ImageCountLabel->text(), "7 Images");
     // The thumbnail is blanked in the button face colour and loses its label.
@@ -313,8 +315,8 @@ TEST_F(MainFormTest, ClipboardTextAddsExistingFiles) {
     const std::string plain = pics.File("plain.jpg");
     test::WriteFileText(spaced, "x");
     test::WriteFileText(plain, "x");
-    QGuiApplication::clipboard()->setText(QStr("\"" + spaced + "\"\r\n\r\n" + plain +
-                                              ",120,80\n" + pics.File("missing.jpg") + "\n"));
+    QGuiApplication::clipboard()->setText(
+        QStr("\"" + spaced + "\"\r\n\r\n" + plain + ",120,80\n" + pics.File("missing.jpg") + "\n"));
     m->ImageList1Click();
     EXPECT_TRUE(m->AddfromClipBoard1->isEnabled());
     m->AddfromClipBoard1->trigger();
@@ -334,8 +336,11 @@ TEST_F(MainFormTest, DroppedFilesFollowTheMaskAndTheLastNameSetsThePrefix) {
         int added;
         const char* prefix;
     } cases[] = {
-        {"last refused still sets the prefix", true,
-         {"/p/Trip/a.jpg", "/p/Trip/b.PNG", "/p/Other/c.gif"}, 2, "Other"},
+        {"last refused still sets the prefix",
+         true,
+         {"/p/Trip/a.jpg", "/p/Trip/b.PNG", "/p/Other/c.gif"},
+         2,
+         "Other"},
         {"root folder", true, {"/x.jpg"}, 1, "ROOT"},
         {"auto prefix off", false, {"/p/Trip/a.jpg"}, 1, "THUMB"},
         {"no extension refused", true, {"/p/Trip/noext"}, 0, "Trip"},
@@ -393,7 +398,8 @@ TEST_F(MainFormTest, AppearanceCommands) {
     q.inputAnswer.reset();
     m->CaptionText1->trigger();
     EXPECT_EQ(m->FCaptionText, "");
-    EXPECT_EQ(q.inputCaptions, (std::vector<std::string>{"Input Caption|Caption", "Input Caption|Caption"}));
+    EXPECT_EQ(q.inputCaptions,
+              (std::vector<std::string>{"Input Caption|Caption", "Input Caption|Caption"}));
     EXPECT_EQ(q.inputInitial, (std::vector<std::string>{"", ""}));
 
     // Colours: Cancel changes nothing; the label colour dialog opens on the sheet colour.

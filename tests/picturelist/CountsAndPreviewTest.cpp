@@ -20,18 +20,61 @@ TEST(ComputeCountsTable, LabelsPagesCellAndEnabling) {
         TCounts expected;
     };
     const Case cases[] = {
-        {"empty list", 0, 0, 8, 6, "/out/", {0, "0 Images", "0 Files", 80, 80, false, false, false}},
-        {"48 at 8x6: one sheet", 48, 0, 8, 6, "/out/",
+        {"empty list",
+         0,
+         0,
+         8,
+         6,
+         "/out/",
+         {0, "0 Images", "0 Files", 80, 80, false, false, false}},
+        {"48 at 8x6: one sheet",
+         48,
+         0,
+         8,
+         6,
+         "/out/",
          {1, "48 Images", "1 Files", 80, 80, true, true, true}},
-        {"49 at 8x6: two sheets", 49, 0, 8, 6, "/out/",
+        {"49 at 8x6: two sheets",
+         49,
+         0,
+         8,
+         6,
+         "/out/",
          {2, "49 Images", "2 Files", 80, 80, true, true, true}},
-        {"257 at 16x16", 257, 5, 16, 16, "/out/",
+        {"257 at 16x16",
+         257,
+         5,
+         16,
+         16,
+         "/out/",
          {2, "257 Images", "2 Files", 100, 75, true, true, true}},
-        {"emptied output folder", 3, 0, 8, 6, "",
+        {"emptied output folder",
+         3,
+         0,
+         8,
+         6,
+         "",
          {1, "3 Images", "1 Files", 80, 80, false, true, true}},
-        {"1024 x 768 at 3x3", 1, 2, 3, 3, "/o", {1, "1 Images", "1 Files", 341, 256, true, true, true}},
-        {"1600 x 1200 at 8x6", 1, 5, 8, 6, "/o", {1, "1 Images", "1 Files", 200, 200, true, true, true}},
-        {"size index out of range counts as 640 x 480", 1, 9, 8, 6, "/o",
+        {"1024 x 768 at 3x3",
+         1,
+         2,
+         3,
+         3,
+         "/o",
+         {1, "1 Images", "1 Files", 341, 256, true, true, true}},
+        {"1600 x 1200 at 8x6",
+         1,
+         5,
+         8,
+         6,
+         "/o",
+         {1, "1 Images", "1 Files", 200, 200, true, true, true}},
+        {"size index out of range counts as 640 x 480",
+         1,
+         9,
+         8,
+         6,
+         "/o",
          {1, "1 Images", "1 Files", 80, 80, true, true, true}},
     };
     for (const Case& c : cases) {
@@ -73,7 +116,11 @@ TEST(PreviewGrid, LinePositions) {
     const Case cases[] = {
         {"8x6 on 158x118", 158, 118, 8, 6, {19, 39, 59, 79, 98, 118, 138}, {19, 39, 59, 78, 98}},
         {"2x2", 158, 118, 2, 2, {79}, {59}},
-        {"16x16", 158, 118, 16, 16,
+        {"16x16",
+         158,
+         118,
+         16,
+         16,
          {9, 19, 29, 39, 49, 59, 69, 79, 88, 98, 108, 118, 128, 138, 148},
          {7, 14, 22, 29, 36, 44, 51, 59, 66, 73, 81, 88, 95, 103, 110}},
         {"counts below 2 draw nothing", 158, 118, 1, 0, {}, {}},
@@ -97,8 +144,8 @@ TEST(ThumbnailLabel, BottomCentredAndCutEvenly) {
         {81, 75, 50, 12, 15, 63},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.clientW << "x" << c.clientH << " label " << c.labelW
-                                        << "x" << c.labelH);
+        SCOPED_TRACE(testing::Message()
+                     << c.clientW << "x" << c.clientH << " label " << c.labelW << "x" << c.labelH);
         const TLabelPlace p = FileNameLabelPlace(c.clientW, c.clientH, c.labelW, c.labelH);
         EXPECT_EQ(p.left, c.left);
         EXPECT_EQ(p.top, c.top);

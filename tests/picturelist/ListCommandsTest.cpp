@@ -41,27 +41,61 @@ TEST(PictureDialogAdd, EntriesCurrentEntryAndPrefix) {
         std::optional<std::string> expectedPrefix;
     };
     const Case cases[] = {
-        {"5 entries, 2 added: first new one current", 5, true, "/photos/trip",
-         {"b.jpg", "a.jpg"}, true, {"/photos/trip/b.jpg", "/photos/trip/a.jpg"}, 5, "trip"},
-        {"5 entries, nothing new: last entry current, prefix still set", 5, true, "/old",
-         {"1.jpg", "4.jpg"}, true, {}, 4, "old"},
-        {"5 entries, Cancel: last entry current, no prefix", 5, false, "/photos",
-         {"x.jpg"}, true, {}, 4, std::nullopt},
-        {"empty list, Cancel: no current entry", 0, false, "/photos", {}, true, {}, -1,
+        {"5 entries, 2 added: first new one current",
+         5,
+         true,
+         "/photos/trip",
+         {"b.jpg", "a.jpg"},
+         true,
+         {"/photos/trip/b.jpg", "/photos/trip/a.jpg"},
+         5,
+         "trip"},
+        {"5 entries, nothing new: last entry current, prefix still set",
+         5,
+         true,
+         "/old",
+         {"1.jpg", "4.jpg"},
+         true,
+         {},
+         4,
+         "old"},
+        {"5 entries, Cancel: last entry current, no prefix",
+         5,
+         false,
+         "/photos",
+         {"x.jpg"},
+         true,
+         {},
+         4,
+         std::nullopt},
+        {"empty list, Cancel: no current entry",
+         0,
+         false,
+         "/photos",
+         {},
+         true,
+         {},
+         -1,
          std::nullopt},
         {"root folder", 0, true, "/", {"a.jpg"}, true, {"/a.jpg"}, 0, "ROOT"},
-        {"folder with a trailing slash is not the root", 1, true, "/photos/trip/",
-         {"a.jpg", "a.jpg"}, true, {"/photos/trip/a.jpg"}, 1, "trip"},
-        {"automatic prefix off", 2, true, "/p", {"a.jpg"}, false, {"/p/a.jpg"}, 2,
-         std::nullopt},
+        {"folder with a trailing slash is not the root",
+         1,
+         true,
+         "/photos/trip/",
+         {"a.jpg", "a.jpg"},
+         true,
+         {"/photos/trip/a.jpg"},
+         1,
+         "trip"},
+        {"automatic prefix off", 2, true, "/p", {"a.jpg"}, false, {"/p/a.jpg"}, 2, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPictureList list = ListOf(Numbered(c.existing));
         if (c.existing > 1) list.SetSelected(1, false);
         const int selectedBefore = list.SelCount();
-        const TAddResult r = AddFromPictureDialog(list, c.accepted, c.folder, c.picked,
-                                                  c.autoPrefix);
+        const TAddResult r =
+            AddFromPictureDialog(list, c.accepted, c.folder, c.picked, c.autoPrefix);
         Names expected = Numbered(c.existing);
         expected.insert(expected.end(), c.expectedNew.begin(), c.expectedNew.end());
         EXPECT_EQ(list.Items(), expected);
@@ -94,14 +128,20 @@ TEST(ClipboardAdd, FirstCommaFieldOfEachLineNamingAFile) {
         {"quoted name with a space, a table line, a blank line",
          "\"" + d + "/with space.jpg\"\r\n" + d + "/table.png,120,80\r\n\r\n  " + d +
              "/notes.txt\n",
-         {d + "/with space.jpg", d + "/table.png", d + "/notes.txt"}, folderName},
+         {d + "/with space.jpg", d + "/table.png", d + "/notes.txt"},
+         folderName},
         {"prefix from the last line with a field, even one not added",
          d + "/table.png\n" + d + "/sub/deep.bmp\r" + d + "/sub/missing.jpg\n\n",
-         {d + "/table.png", d + "/sub/deep.bmp"}, "sub"},
+         {d + "/table.png", d + "/sub/deep.bmp"},
+         "sub"},
         {"unquoted space cuts the name; folders and missing files are passed over",
-         d + "/with space.jpg\n" + d + "/sub\n" + d + "/nothing.jpg\n,,,\n", {}, std::nullopt},
+         d + "/with space.jpg\n" + d + "/sub\n" + d + "/nothing.jpg\n,,,\n",
+         {},
+         std::nullopt},
         {"a listed name is not added twice",
-         d + "/table.png\n" + d + "/table.png\n", {d + "/table.png"}, folderName},
+         d + "/table.png\n" + d + "/table.png\n",
+         {d + "/table.png"},
+         folderName},
         {"empty clipboard", "", {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -136,12 +176,14 @@ TEST(DropAdd, MaskFilterAndPrefixFromTheLastDroppedName) {
     const Case cases[] = {
         {"three files, the last refused, still sets the prefix",
          {"/a/one.jpg", "/a/two.PNG", "/b/Refused/three.gif"},
-         {"/a/one.jpg", "/a/two.PNG"}, "Refused"},
+         {"/a/one.jpg", "/a/two.PNG"},
+         "Refused"},
         {"no extension and partial extensions refused",
-         {"/a/noext", "/a/x.jp", "/a/y.pn", "/a/z.jpeg"}, {"/a/z.jpeg"}, "a"},
+         {"/a/noext", "/a/x.jp", "/a/y.pn", "/a/z.jpeg"},
+         {"/a/z.jpeg"},
+         "a"},
         {"file in the root folder", {"/pic.bmp"}, {"/pic.bmp"}, "ROOT"},
-        {"a listed name is not added again", {"/x/first.jpg", "/c/new.jpe"}, {"/c/new.jpe"},
-         "c"},
+        {"a listed name is not added again", {"/x/first.jpg", "/c/new.jpe"}, {"/c/new.jpe"}, "c"},
         {"nothing dropped", {}, {}, std::nullopt},
     };
     for (const Case& c : cases) {

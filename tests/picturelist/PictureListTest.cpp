@@ -52,12 +52,21 @@ TEST(PictureList, DeleteSelectedKeepsOrderAndMovesTheCurrentEntry) {
     };
     const Names ten = {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"};
     const Case cases[] = {
-        {"3 of 10, current survives", {1, 4, 9}, 6,
-         {"/0", "/2", "/3", "/5", "/6", "/7", "/8"}, "/6"},
-        {"current removed: next entry takes its place", {2, 3, 7}, 3,
-         {"/0", "/1", "/4", "/5", "/6", "/8", "/9"}, "/4"},
-        {"current removed at the end: last entry", {0, 8, 9}, 9,
-         {"/1", "/2", "/3", "/4", "/5", "/6", "/7"}, "/7"},
+        {"3 of 10, current survives",
+         {1, 4, 9},
+         6,
+         {"/0", "/2", "/3", "/5", "/6", "/7", "/8"},
+         "/6"},
+        {"current removed: next entry takes its place",
+         {2, 3, 7},
+         3,
+         {"/0", "/1", "/4", "/5", "/6", "/8", "/9"},
+         "/4"},
+        {"current removed at the end: last entry",
+         {0, 8, 9},
+         9,
+         {"/1", "/2", "/3", "/4", "/5", "/6", "/7"},
+         "/7"},
         {"everything removed", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 5, {}, ""},
         {"nothing selected", {}, 2, ten, "/2"},
     };

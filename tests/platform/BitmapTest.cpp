@@ -8,7 +8,10 @@ namespace zorvik {
 namespace {
 
 TEST(BitmapTest, RowsArePaddedToFourBytes) {
-    struct Case { int width, bits; size_t stride; };
+    struct Case {
+        int width, bits;
+        size_t stride;
+    };
     for (const Case& c : {Case{1, 1, 4}, Case{33, 1, 8}, Case{7, 4, 4}, Case{9, 4, 8},
                           Case{5, 8, 8}, Case{1, 24, 4}, Case{5, 24, 16}, Case{3, 32, 12}}) {
         Bitmap b(c.width, 2, c.bits);

@@ -78,16 +78,16 @@ TEST(CanvasTest, StretchKeepsEverySixteenthRowAndColumn) {
 TEST(CanvasTest, StretchIsClippedToTheTarget) {
     const Bitmap source = PositionPicture(7, 5);
     const Rect cases[] = {
-        {2, 3, 16, 13},            // inside, enlarged
-        {-5, -4, 9, 6},            // over the top-left corner
-        {12, 9, 30, 25},           // over the bottom-right corner
-        {-100, 2, 120, 4},         // wider than the target, squeezed vertically
-        {25, 2, 40, 10},           // wholly right of it
-        {3, -20, 9, -1},           // wholly above it
-        {5, 5, 5, 9},              // zero width
-        {5, 9, 8, 4},              // negative height
+        {2, 3, 16, 13},                        // inside, enlarged
+        {-5, -4, 9, 6},                        // over the top-left corner
+        {12, 9, 30, 25},                       // over the bottom-right corner
+        {-100, 2, 120, 4},                     // wider than the target, squeezed vertically
+        {25, 2, 40, 10},                       // wholly right of it
+        {3, -20, 9, -1},                       // wholly above it
+        {5, 5, 5, 9},                          // zero width
+        {5, 9, 8, 4},                          // negative height
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // the whole int range
-        {0, 0, 3, 2},              // shrunk
+        {0, 0, 3, 2},                          // shrunk
     };
     for (const Rect& r : cases) {
         Bitmap target(20, 15, 24);
@@ -102,16 +102,19 @@ TEST(CanvasTest, StretchIsClippedToTheTarget) {
 
 // Source pictures of every format, some with a transparent colour, drawn enlarged and reduced.
 TEST(CanvasTest, StretchReadsEveryFormatAndSkipsTheTransparentColour) {
-    struct Case { int bits; bool transparent; TColor key; };
-    const std::vector<RGBQuad> palette = {{0, 0, 0, 0},     {255, 0, 0, 0},   {0, 255, 0, 0},
-                                          {0, 0, 255, 0},   {10, 20, 30, 0},  {200, 100, 50, 0},
+    struct Case {
+        int bits;
+        bool transparent;
+        TColor key;
+    };
+    const std::vector<RGBQuad> palette = {{0, 0, 0, 0},       {255, 0, 0, 0},  {0, 255, 0, 0},
+                                          {0, 0, 255, 0},     {10, 20, 30, 0}, {200, 100, 50, 0},
                                           {255, 255, 255, 0}, {1, 2, 3, 0}};
-    for (const Case& c : {Case{1, false, clNone}, Case{4, false, clNone}, Case{8, false, clNone},
-                          Case{24, false, clNone}, Case{32, false, clNone},
-                          Case{8, true, PaletteIndexColor(2)}, Case{4, true, RGBColor(0, 0, 255)},
-                          Case{24, true, RGBColor(30, 20, 10)},
-                          Case{32, true, RGBColor(30, 20, 10)},
-                          Case{24, true, PaletteIndexColor(0)}}) {
+    for (const Case& c :
+         {Case{1, false, clNone}, Case{4, false, clNone}, Case{8, false, clNone},
+          Case{24, false, clNone}, Case{32, false, clNone}, Case{8, true, PaletteIndexColor(2)},
+          Case{4, true, RGBColor(0, 0, 255)}, Case{24, true, RGBColor(30, 20, 10)},
+          Case{32, true, RGBColor(30, 20, 10)}, Case{24, true, PaletteIndexColor(0)}}) {
         Bitmap source(9, 6, c.bits);
         const int colours = c.bits == 1 ? 2 : 8;
         if (c.bits <= 8) source.SetPalette(palette);
@@ -120,9 +123,15 @@ TEST(CanvasTest, StretchReadsEveryFormatAndSkipsTheTransparentColour) {
                 const int i = (x + 2 * y) % colours;
                 uint8_t* row = source.ScanLine(y);
                 switch (c.bits) {
-                    case 1: row[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7))); break;
-                    case 4: row[x >> 1] |= static_cast<uint8_t>((x & 1) ? i : i << 4); break;
-                    case 8: row[x] = static_cast<uint8_t>(i); break;
+                    case 1:
+                        row[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7)));
+                        break;
+                    case 4:
+                        row[x >> 1] |= static_cast<uint8_t>((x & 1) ? i : i << 4);
+                        break;
+                    case 8:
+                        row[x] = static_cast<uint8_t>(i);
+                        break;
                     default: {
                         uint8_t* p = row + x * c.bits / 8;
                         p[0] = palette[i].blue;
@@ -261,7 +270,10 @@ TEST(CanvasTextTest, CaptionFontResolvesToAJapaneseGothicFace) {
 
 // Draws a label in black over a red box on white and checks the box and the glyphs.
 TEST(CanvasTextTest, LatinAndJapaneseLabelsDrawVisibleGlyphs) {
-    struct Case { const char* text; Font font; };
+    struct Case {
+        const char* text;
+        Font font;
+    };
     Font bold = DefaultLabelFont();
     bold.bold = true;
     bold.italic = true;
@@ -308,18 +320,20 @@ TEST(CanvasTextTest, TextOffTheBitmapIsClipped) {
 
 // Text that no font draws well must still measure and draw without fault.
 TEST(CanvasTextTest, AwkwardTextAndFontsAreHandled) {
-    struct Case { std::string text; int height; const char* name; };
-    for (const Case& c : {Case{"a\xFF\xC3(b", 11, "sans-serif"},
-                          Case{"\xE6\x97", 11, "sans-serif"},      // cut-off character
-                          Case{"e\xCC\x81 \xCC\x81", 11, "sans-serif"},  // combining accents
-                          Case{"tab\there\nline", 11, "sans-serif"},
-                          Case{"\xF0\x9F\x98\x80 \xF0\x9F\x82\xA1", 11, "sans-serif"},
-                          Case{std::string("nul\0byte", 8), 11, "sans-serif"},
-                          Case{"Wide", 0, "sans-serif"},
-                          Case{"Wide", -40, "sans-serif"},
-                          Case{"Wide", 100000, "sans-serif"},
-                          Case{"Wide", 11, ""},
-                          Case{"Wide", 11, "No Such Family At All"}}) {
+    struct Case {
+        std::string text;
+        int height;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{"a\xFF\xC3(b", 11, "sans-serif"},
+          Case{"\xE6\x97", 11, "sans-serif"},            // cut-off character
+          Case{"e\xCC\x81 \xCC\x81", 11, "sans-serif"},  // combining accents
+          Case{"tab\there\nline", 11, "sans-serif"},
+          Case{"\xF0\x9F\x98\x80 \xF0\x9F\x82\xA1", 11, "sans-serif"},
+          Case{std::string("nul\0byte", 8), 11, "sans-serif"}, Case{"Wide", 0, "sans-serif"},
+          Case{"Wide", -40, "sans-serif"}, Case{"Wide", 100000, "sans-serif"}, Case{"Wide", 11, ""},
+          Case{"Wide", 11, "No Such Family At All"}}) {
         Bitmap b(64, 32, 24);
         Canvas canvas(b);
         canvas.font.name = c.name;

@@ -17,8 +17,14 @@ using test::DibHeader;
 using test::DibLayout;
 
 // Colours a packed 16-bit pixel keeps exactly (0 and 255 per channel) and a richer set.
-const std::vector<TColor> kCornerColours = {clBlack, clRed, clLime, clBlue, RGBColor(255, 255, 0),
-                                            RGBColor(0, 255, 255), RGBColor(255, 0, 255), clWhite};
+const std::vector<TColor> kCornerColours = {clBlack,
+                                            clRed,
+                                            clLime,
+                                            clBlue,
+                                            RGBColor(255, 255, 0),
+                                            RGBColor(0, 255, 255),
+                                            RGBColor(255, 0, 255),
+                                            clWhite};
 std::vector<TColor> RichColours() {
     std::vector<TColor> c;
     for (int i = 0; i < 16; ++i)
@@ -68,7 +74,8 @@ void ExpectPixels(const Bitmap& got, const Bitmap& reference, const std::string&
     ASSERT_EQ(got.Height(), reference.Height()) << what;
     for (int y = 0; y < got.Height(); ++y)
         for (int x = 0; x < got.Width(); ++x)
-            ASSERT_EQ(got.PixelColor(x, y), reference.PixelColor(x, y)) << what << " at " << x << "," << y;
+            ASSERT_EQ(got.PixelColor(x, y), reference.PixelColor(x, y))
+                << what << " at " << x << "," << y;
 }
 
 struct Variant {
@@ -95,8 +102,10 @@ std::vector<Variant> Variants() {
         {"info 24", {DibHeader::Info, 24}},
         {"info 24 top-down", {DibHeader::Info, 24, kRgb, true}},
         {"info 32", {DibHeader::Info, 32}},
-        {"info 32 fields", {DibHeader::Info, 32, kBitfields, false, {0xFF000000, 0xFF0000, 0xFF00}}},
-        {"info 32 ten-bit fields", {DibHeader::Info, 32, kBitfields, true, {0x3FF00000, 0xFFC00, 0x3FF}}},
+        {"info 32 fields",
+         {DibHeader::Info, 32, kBitfields, false, {0xFF000000, 0xFF0000, 0xFF00}}},
+        {"info 32 ten-bit fields",
+         {DibHeader::Info, 32, kBitfields, true, {0x3FF00000, 0xFFC00, 0x3FF}}},
         {"v4 16 565", {DibHeader::V4, 16, kBitfields, false, {0xF800, 0x7E0, 0x1F}}},
         {"v4 24 top-down", {DibHeader::V4, 24, kRgb, true}},
         {"v5 8", {DibHeader::V5, 8}},
@@ -122,21 +131,37 @@ TEST(DibTest, EveryVariantDecodesToTheReferencePixels) {
 }
 
 TEST(DibTest, RunLengthEscapesMoveAndEndThePicture) {
-    struct Case { const char* name; int bits; int width; std::vector<uint8_t> data; std::vector<int> indexes; };
+    struct Case {
+        const char* name;
+        int bits;
+        int width;
+        std::vector<uint8_t> data;
+        std::vector<int> indexes;
+    };
     // indexes: the pixels top row first.
     for (const Case& c : std::vector<Case>{
-             {"delta then end", 8, 4, {2, 5, 0, 2, 1, 1, 1, 7, 0, 1},
+             {"delta then end",
+              8,
+              4,
+              {2, 5, 0, 2, 1, 1, 1, 7, 0, 1},
               {0, 0, 0, 0, 0, 0, 0, 7, 5, 5, 0, 0}},
-             {"literal of odd length", 4, 5, {0, 3, 0x12, 0x30, 2, 0x45, 0, 1},
+             {"literal of odd length",
+              4,
+              5,
+              {0, 3, 0x12, 0x30, 2, 0x45, 0, 1},
               {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5}},
-             {"runs past the row end are dropped", 8, 3, {9, 2, 0, 0, 1, 3},
+             {"runs past the row end are dropped",
+              8,
+              3,
+              {9, 2, 0, 0, 1, 3},
               {0, 0, 0, 3, 0, 0, 2, 2, 2}},
              {"no end mark", 8, 2, {2, 1}, {0, 0, 0, 0, 1, 1}},
              {"delta off the picture", 8, 2, {0, 2, 200, 200, 2, 1, 0, 1}, {0, 0, 0, 0, 0, 0}}}) {
         std::vector<uint8_t> info(40 + 16 * 4, 0);
         test::PutU32(info, 0, 40);
         test::PutU32(info, 4, static_cast<uint32_t>(c.width));
-        test::PutU32(info, 8, static_cast<uint32_t>(c.indexes.size()) / static_cast<uint32_t>(c.width));
+        test::PutU32(info, 8,
+                     static_cast<uint32_t>(c.indexes.size()) / static_cast<uint32_t>(c.width));
         test::PutU16(info, 12, 1);
         test::PutU16(info, 14, static_cast<uint32_t>(c.bits));
         test::PutU32(info, 16, c.bits == 8 ? test::kRle8 : test::kRle4);
@@ -155,8 +180,15 @@ std::vector<uint8_t> ValidBmp(int bits, uint32_t compression = test::kRgb) {
 }
 
 TEST(DibTest, LyingHeadersRaiseErrors) {
-    struct Patch { size_t at; int size; uint32_t value; };
-    struct Case { const char* name; std::vector<Patch> patches; };
+    struct Patch {
+        size_t at;
+        int size;
+        uint32_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+    };
     const size_t h = 14;  // the DIB header starts after the file header
     for (const Case& c : std::vector<Case>{
              {"not BM", {{0, 2, 0x5842}}},
@@ -181,8 +213,10 @@ TEST(DibTest, LyingHeadersRaiseErrors) {
              {"colour table count near 2^32", {{h + 32, 4, 0xFFFFFFFF}}}}) {
         std::vector<uint8_t> file = ValidBmp(8);
         for (const Patch& p : c.patches) {
-            if (p.size == 2) test::PutU16(file, p.at, p.value);
-            else test::PutU32(file, p.at, p.value);
+            if (p.size == 2)
+                test::PutU16(file, p.at, p.value);
+            else
+                test::PutU32(file, p.at, p.value);
         }
         EXPECT_THROW(ReadBmpMemory(file), EInvalidGraphic) << c.name;
     }

@@ -30,7 +30,8 @@ std::vector<uint8_t> EncodeRle(const Bitmap& p, bool four) {
         int x = 0;
         while (x < w) {
             int run = 1;
-            while (x + run < w && run < 255 && p.PixelIndex(x + run, y) == p.PixelIndex(x, y)) ++run;
+            while (x + run < w && run < 255 && p.PixelIndex(x + run, y) == p.PixelIndex(x, y))
+                ++run;
             if (run >= 2) {
                 const int i = p.PixelIndex(x, y);
                 out.push_back(static_cast<uint8_t>(run));
@@ -89,8 +90,10 @@ Dib WriteDib(const Bitmap& picture, const DibLayout& layout) {
     Dib dib;
     const int w = picture.Width(), h = picture.Height(), bits = layout.bitCount;
     uint32_t masks[3] = {layout.masks[0], layout.masks[1], layout.masks[2]};
-    if (layout.compression == kRgb && bits == 16) masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
-    if (layout.compression == kRgb && bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (layout.compression == kRgb && bits == 16)
+        masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
+    if (layout.compression == kRgb && bits == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
 
     if (layout.compression == kRle8 || layout.compression == kRle4) {
         dib.bits = EncodeRle(picture, layout.compression == kRle4);
@@ -103,14 +106,17 @@ Dib WriteDib(const Bitmap& picture, const DibLayout& layout) {
             for (int x = 0; x < w; ++x) {
                 if (bits <= 8) {
                     const int i = picture.PixelIndex(x, y);
-                    if (bits == 1) row[x / 8] = static_cast<uint8_t>(row[x / 8] | (i << (7 - x % 8)));
-                    if (bits == 4) row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? i : i << 4));
+                    if (bits == 1)
+                        row[x / 8] = static_cast<uint8_t>(row[x / 8] | (i << (7 - x % 8)));
+                    if (bits == 4)
+                        row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? i : i << 4));
                     if (bits == 8) row[x] = static_cast<uint8_t>(i);
                     continue;
                 }
                 const TColor c = picture.PixelColor(x, y);
                 if (bits == 24) {
-                    row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+                    row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c),
+                            row[3 * x + 2] = GetRValue(c);
                     continue;
                 }
                 const uint32_t v = Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) |
@@ -130,7 +136,9 @@ Dib WriteDib(const Bitmap& picture, const DibLayout& layout) {
         AddU16(info, 1);
         AddU16(info, static_cast<uint32_t>(bits));
     } else {
-        const uint32_t size = layout.header == DibHeader::Info ? 40 : layout.header == DibHeader::V4 ? 108 : 124;
+        const uint32_t size = layout.header == DibHeader::Info ? 40
+                              : layout.header == DibHeader::V4 ? 108
+                                                               : 124;
         AddU32(info, size);
         AddU32(info, static_cast<uint32_t>(w));
         AddU32(info, static_cast<uint32_t>(layout.topDown ? -h : h));
@@ -145,9 +153,9 @@ Dib WriteDib(const Bitmap& picture, const DibLayout& layout) {
         const bool fields = layout.compression == kBitfields;
         if (size > 40) {
             for (uint32_t m : masks) AddU32(info, fields ? m : 0);
-            AddU32(info, 0);                      // alpha mask
-            AddU32(info, 0x73524742);             // sRGB colour space
-            info.resize(size, 0);                 // end points, gamma, intent, profile
+            AddU32(info, 0);           // alpha mask
+            AddU32(info, 0x73524742);  // sRGB colour space
+            info.resize(size, 0);      // end points, gamma, intent, profile
         } else if (fields) {
             for (uint32_t m : masks) AddU32(info, m);
         }

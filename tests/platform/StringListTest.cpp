@@ -9,15 +9,14 @@ namespace zorvik {
 namespace {
 
 TEST(StringListTest, EveryLineEndingEndsALine) {
-    struct Case { std::string text; StringList lines; };
-    for (const Case& c : {Case{"", {}},
-                          Case{"a", {"a"}},
-                          Case{"a\r\nb\r\n", {"a", "b"}},
-                          Case{"a\nb", {"a", "b"}},
-                          Case{"a\rb\r", {"a", "b"}},
-                          Case{"a\r\n\r\nb", {"a", "", "b"}},
-                          Case{"a\n\rb", {"a", "", "b"}},
-                          Case{"\r\n", {""}}}) {
+    struct Case {
+        std::string text;
+        StringList lines;
+    };
+    for (const Case& c :
+         {Case{"", {}}, Case{"a", {"a"}}, Case{"a\r\nb\r\n", {"a", "b"}}, Case{"a\nb", {"a", "b"}},
+          Case{"a\rb\r", {"a", "b"}}, Case{"a\r\n\r\nb", {"a", "", "b"}},
+          Case{"a\n\rb", {"a", "", "b"}}, Case{"\r\n", {""}}}) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
     }
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
@@ -42,18 +41,16 @@ TEST(StringListTest, UnreadableAndUnwritableFilesRaiseFileErrors) {
 }
 
 TEST(StringListTest, FirstCommaTextField) {
-    struct Case { std::string line; std::string field; };
-    for (const Case& c : {Case{"/p/a.jpg", "/p/a.jpg"},
-                          Case{"  \t/p/a.jpg  ", "/p/a.jpg"},
-                          Case{"/p/a.jpg,120,80", "/p/a.jpg"},
-                          Case{"\"/p/my pics/a.jpg\",120", "/p/my pics/a.jpg"},
-                          Case{"\"say \"\"hi\"\".jpg\"", "say \"hi\".jpg"},
-                          Case{"\"/p/open end", "/p/open end"},
-                          Case{"/p/my pics/a.jpg", "/p/my"},
-                          Case{",a", ""},
-                          Case{"", ""},
-                          Case{"/写真/旅.jpg", "/写真/旅.jpg"},
-                          Case{"\"\"", ""}}) {
+    struct Case {
+        std::string line;
+        std::string field;
+    };
+    for (const Case& c :
+         {Case{"/p/a.jpg", "/p/a.jpg"}, Case{"  \t/p/a.jpg  ", "/p/a.jpg"},
+          Case{"/p/a.jpg,120,80", "/p/a.jpg"}, Case{"\"/p/my pics/a.jpg\",120", "/p/my pics/a.jpg"},
+          Case{"\"say \"\"hi\"\".jpg\"", "say \"hi\".jpg"}, Case{"\"/p/open end", "/p/open end"},
+          Case{"/p/my pics/a.jpg", "/p/my"}, Case{",a", ""}, Case{"", ""},
+          Case{"/写真/旅.jpg", "/写真/旅.jpg"}, Case{"\"\"", ""}}) {
         EXPECT_EQ(FirstCommaTextField(c.line), c.field) << c.line;
     }
 }

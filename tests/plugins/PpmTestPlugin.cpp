@@ -112,13 +112,18 @@ SPI_EXPORT const unsigned char* SpiTestLastHeader() { return gLastHeader; }
 SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
     Log("GetPluginInfo(" + std::to_string(infono) + ")");
     switch (infono) {
-        case 0: return AnswerCopy("00IN", buf, buflen);
-        case 1: return AnswerCopy("PPM plug-in for tests", buf, buflen);
+        case 0:
+            return AnswerCopy("00IN", buf, buflen);
+        case 1:
+            return AnswerCopy("PPM plug-in for tests", buf, buflen);
 #ifndef SPI_TEST_NO_MASKS
-        case 2: return AnswerCopy(SPI_TEST_MASK, buf, buflen);
-        case 3: return AnswerCopy(SPI_TEST_NAME, buf, buflen);
+        case 2:
+            return AnswerCopy(SPI_TEST_MASK, buf, buflen);
+        case 3:
+            return AnswerCopy(SPI_TEST_NAME, buf, buflen);
 #endif
-        default: return 0;
+        default:
+            return 0;
     }
 }
 #endif
@@ -191,7 +196,8 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     const uint8_t flip = 0;
 #endif
     for (int y = 0; y < ppm.height; ++y) {
-        const uint8_t* src = ppm.pixels.data() + size_t(y) * size_t(ppm.width) * size_t(ppm.channels);
+        const uint8_t* src =
+            ppm.pixels.data() + size_t(y) * size_t(ppm.width) * size_t(ppm.channels);
         uint8_t* row = bits + size_t(topDown ? y : ppm.height - 1 - y) * stride;
         for (int x = 0; x < ppm.width; ++x) {
             if (ppm.channels == 3) {

@@ -171,8 +171,10 @@ TEST(Chunks, ReportedValues) {
     PngFile f;
     f.Signature().IHDR(6, 5, 8, 2).Chunk("gAMA", BE32(45455)).Chunk("sBIT", {5, 6, 7});
     f.Chunk("pHYs", {0, 0, 11, 19, 0, 0, 11, 20, 1}).Chunk("bKGD", {0, 0x11, 0, 0x22, 0, 0x33});
-    f.Chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'H', 'e', 'l', 'l', 'o'}).Chunk("tEXt", {'N', 'o', 'Z', 'e', 'r', 'o'});
-    f.Chunk("tpNg", {'Z', 'O', 'Z', '3', 1});  // rows said to be under a password: decoded as stored
+    f.Chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'H', 'e', 'l', 'l', 'o'})
+        .Chunk("tEXt", {'N', 'o', 'Z', 'e', 'r', 'o'});
+    f.Chunk("tpNg",
+            {'Z', 'O', 'Z', '3', 1});  // rows said to be under a password: decoded as stored
     f.IDAT(RgbData()).IEND();
     TGLDPNG png;
     Decode(png, f.Bytes());
@@ -190,11 +192,15 @@ TEST(Chunks, ReportedValues) {
 TEST(Chunks, PreconditionsSkipChunksOutOfPlace) {
     PngPicture p = MakePicture(5, 4, 8, 3);
     std::vector<uint8_t> big;  // 300 triples: 256 kept, the rest skipped
-    for (int i = 0; i < 300; ++i) big.insert(big.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), 7});
+    for (int i = 0; i < 300; ++i)
+        big.insert(big.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), 7});
     p.samples[0] = 255;
     PngFile f;
     f.Signature().Chunk("tRNS", {0}).Chunk("bKGD", {3}).IHDR(5, 4, 8, 3).Chunk("tRNS", {0, 0});
-    f.PLTE(big).PLTE(std::vector<uint8_t>(30, 1)).Chunk("gAMA", BE32(100000)).Chunk("sBIT", {1, 2, 3});
+    f.PLTE(big)
+        .PLTE(std::vector<uint8_t>(30, 1))
+        .Chunk("gAMA", BE32(100000))
+        .Chunk("sBIT", {1, 2, 3});
     f.Chunk("pHYs", {0, 0, 0, 1, 0, 0, 0, 2, 0}).IDAT(Compress(FilteredData(p, false)));
     f.Chunk("tRNS", {0}).Chunk("pHYs", {0, 0, 0, 9, 0, 0, 0, 9, 1}).Chunk("bKGD", {255}).IEND();
     TGLDPNG png;
@@ -216,14 +222,19 @@ TEST(Chunks, RowHookRunsOnlyUnderAPassword) {
     for (size_t i = 0; i < raw.size(); ++i)
         if (i % 19 != 0) raw[i] ^= 0x55;
     PngFile f;
-    f.Signature().IHDR(6, 5, 8, 2).Chunk("tpNg", {'Z', 'O', 'Z', '3', 1}).IDAT(Compress(raw)).IEND();
+    f.Signature()
+        .IHDR(6, 5, 8, 2)
+        .Chunk("tpNg", {'Z', 'O', 'Z', '3', 1})
+        .IDAT(Compress(raw))
+        .IEND();
     for (const bool withPassword : {false, true}) {
         TGLDPNG png;
         std::vector<int> lines;
         std::string asked;
         if (withPassword) png.SetPassword("secret");
         png.OnPassword = [&](TGLDPNGReadStream&, std::string& password) { asked = password; };
-        png.OnDecode = [&](TGLDPNGReadStream&, uint8_t* row, int32_t length, int32_t line, const std::string&) {
+        png.OnDecode = [&](TGLDPNGReadStream&, uint8_t* row, int32_t length, int32_t line,
+                           const std::string&) {
             lines.push_back(line);
             for (int32_t i = 0; i < length; ++i) row[i] ^= 0x55;
         };
@@ -234,9 +245,10 @@ TEST(Chunks, RowHookRunsOnlyUnderAPassword) {
             EXPECT_EQ(lines, (std::vector<int>{0, 1, 2, 3, 4}));
         } else {
             EXPECT_TRUE(lines.empty());  // rows decoded as stored
-            EXPECT_EQ(png.Image().PixelColor(0, 0), RGBColor(static_cast<uint8_t>(p.Sample(0, 0, 0) ^ 0x55),
-                                                             static_cast<uint8_t>(p.Sample(0, 0, 1) ^ 0x55),
-                                                             static_cast<uint8_t>(p.Sample(0, 0, 2) ^ 0x55)));
+            EXPECT_EQ(png.Image().PixelColor(0, 0),
+                      RGBColor(static_cast<uint8_t>(p.Sample(0, 0, 0) ^ 0x55),
+                               static_cast<uint8_t>(p.Sample(0, 0, 1) ^ 0x55),
+                               static_cast<uint8_t>(p.Sample(0, 0, 2) ^ 0x55)));
         }
     }
 }
@@ -247,7 +259,11 @@ TEST(Chunks, GrayTransparencyIsScaledToTheBitmapLevels) {
         uint16_t value;
         TColor color;
     };
-    const Case cases[] = {{1, 1, clWhite}, {2, 2, 0xAAAAAA}, {4, 3, 0x333333}, {8, 0x42, 0x424242}, {16, 0x12FF, 0x121212}};
+    const Case cases[] = {{1, 1, clWhite},
+                          {2, 2, 0xAAAAAA},
+                          {4, 3, 0x333333},
+                          {8, 0x42, 0x424242},
+                          {16, 0x12FF, 0x121212}};
     for (const Case& c : cases) {
         const PngPicture p = MakePicture(5, 3, c.depth, 0);
         PngFile f;
@@ -279,8 +295,9 @@ TEST(PaletteAlpha, IsJudged) {
         int transparentIndex;  // -1: none, alpha bitmap expected
     };
     const Case cases[] = {
-        {{255, 255, 255, 0}, 3},                      // entries past tRNS count as opaque
-        {{255, 255, 255, 0, 255, 255, 255, 255, 255}, 3},  // longer than the palette: excess skipped
+        {{255, 255, 255, 0}, 3},  // entries past tRNS count as opaque
+        {{255, 255, 255, 0, 255, 255, 255, 255, 255},
+         3},  // longer than the palette: excess skipped
         {{255, 255, 255, 0, 255, 128}, -1},
         {{0, 255, 255, 0}, -1},
         {{255, 255, 255, 255, 255, 255, 255, 255}, -1},
@@ -300,7 +317,8 @@ TEST(PaletteAlpha, IsJudged) {
         if (c.transparentIndex >= 0) {
             EXPECT_TRUE(b.Transparent());
             EXPECT_EQ(b.TransparentColor(), PaletteIndexColor(c.transparentIndex));
-            EXPECT_EQ(png.TransColor(), RGBColor(static_cast<uint8_t>(c.transparentIndex), 100, 200));
+            EXPECT_EQ(png.TransColor(),
+                      RGBColor(static_cast<uint8_t>(c.transparentIndex), 100, 200));
             EXPECT_EQ(png.GetAlphaBitmap(), nullptr);
             EXPECT_FALSE(png.HasAlpha());
         } else {
@@ -320,7 +338,8 @@ TEST(PaletteAlpha, IsJudged) {
 
 TEST(ImageData, BrokenStreamsAreReadErrorsAndNeverHang) {
     const std::vector<uint8_t> data = RgbData();
-    const std::vector<uint8_t> half(data.begin(), data.begin() + static_cast<long>(data.size() / 2));
+    const std::vector<uint8_t> half(data.begin(),
+                                    data.begin() + static_cast<long>(data.size() / 2));
     const std::vector<uint8_t> rest(data.begin() + static_cast<long>(data.size() / 2), data.end());
     // A zlib stream holding only the first 3 rows, followed by more IDAT bytes.
     std::vector<uint8_t> raw = FilteredData(kRgb, false);
@@ -329,18 +348,28 @@ TEST(ImageData, BrokenStreamsAreReadErrorsAndNeverHang) {
     shortStream.insert(shortStream.end(), 64, 0);
     std::vector<uint8_t> corrupt = data;
     corrupt[2] ^= 0xFF;
-    std::vector<uint8_t> withDictionary = {0x78, 0xBB, 0, 0, 0, 1, 1, 2, 3};  // asks for a preset dictionary
+    std::vector<uint8_t> withDictionary = {0x78, 0xBB, 0, 0, 0,
+                                           1,    1,    2, 3};  // asks for a preset dictionary
 
     struct Case {
         const char* name;
         PngFile file;
     };
     std::vector<Case> cases;
-    cases.push_back({"tEXt inside", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(half).Chunk("tEXt", {'a', 0, 'b'}).IDAT(rest).IEND()});
-    cases.push_back({"stream ends early", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(shortStream).IEND()});
+    cases.push_back({"tEXt inside", PngFile()
+                                        .Signature()
+                                        .IHDR(6, 5, 8, 2)
+                                        .IDAT(half)
+                                        .Chunk("tEXt", {'a', 0, 'b'})
+                                        .IDAT(rest)
+                                        .IEND()});
+    cases.push_back(
+        {"stream ends early", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(shortStream).IEND()});
     cases.push_back({"corrupt data", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(corrupt).IEND()});
-    cases.push_back({"file ends inside", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data).Raw({})});
-    cases.push_back({"dictionary", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(withDictionary).IEND()});
+    cases.push_back(
+        {"file ends inside", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data).Raw({})});
+    cases.push_back(
+        {"dictionary", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(withDictionary).IEND()});
     cases.back().file.Raw(std::vector<uint8_t>(1000, 0));
     for (Case& c : cases) {
         std::vector<uint8_t> bytes = c.file.Bytes();
@@ -358,10 +387,14 @@ TEST(ImageData, SplitEmptyAndExtraIDATChunksAndAWrongChecksum) {
         PngFile file;
     };
     std::vector<Case> cases;
-    cases.push_back({"one-byte pieces", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data, 1).IEND()});
-    cases.push_back({"empty first IDAT", PngFile().Signature().IHDR(6, 5, 8, 2).Chunk("IDAT", {}).IDAT(data).IEND()});
-    cases.push_back({"IDAT after the image", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data).IDAT({1, 2, 3}).IEND()});
-    cases.push_back({"wrong Adler-32", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(badAdler).IEND()});
+    cases.push_back(
+        {"one-byte pieces", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data, 1).IEND()});
+    cases.push_back({"empty first IDAT",
+                     PngFile().Signature().IHDR(6, 5, 8, 2).Chunk("IDAT", {}).IDAT(data).IEND()});
+    cases.push_back({"IDAT after the image",
+                     PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(data).IDAT({1, 2, 3}).IEND()});
+    cases.push_back(
+        {"wrong Adler-32", PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(badAdler).IEND()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TGLDPNG png;
@@ -384,14 +417,18 @@ TEST(Progress, StartsAtZeroNeverDecreasesAndEndsWithOneHundred) {
     for (const Case& c : cases) {
         std::vector<std::pair<ProgressStage, int>> reports;
         TGLDPNG png;
-        png.OnProgress = [&](ProgressStage stage, int percent) { reports.emplace_back(stage, percent); };
+        png.OnProgress = [&](ProgressStage stage, int percent) {
+            reports.emplace_back(stage, percent);
+        };
         PngOptions o;
         o.interlace = c.interlace;
         Decode(png, EncodePng(c.picture, o));
         ASSERT_GE(reports.size(), 3u);
         EXPECT_EQ(reports.front(), std::make_pair(ProgressStage::Starting, 0));
-        for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].second, reports[i - 1].second);
-        const auto hundreds = std::count_if(reports.begin(), reports.end(), [](auto& r) { return r.second == 100; });
+        for (size_t i = 1; i < reports.size(); ++i)
+            EXPECT_GE(reports[i].second, reports[i - 1].second);
+        const auto hundreds =
+            std::count_if(reports.begin(), reports.end(), [](auto& r) { return r.second == 100; });
         EXPECT_EQ(hundreds, c.finalReport ? 1 : 0);
         if (c.finalReport) {
             EXPECT_EQ(reports.back(), std::make_pair(ProgressStage::Ending, 100));

@@ -9,16 +9,16 @@ namespace {
 struct ConversionCase {
     int colorType;
     int depth;
-    int bitCount;      // of the bitmap
-    int paletteSize;   // gray levels, or the PLTE entries given
-    int srcBitCount;   // reported bits per pixel
+    int bitCount;     // of the bitmap
+    int paletteSize;  // gray levels, or the PLTE entries given
+    int srcBitCount;  // reported bits per pixel
 };
 
 const ConversionCase kConversions[] = {
-    {0, 1, 1, 2, 1},    {0, 2, 4, 4, 2},    {0, 4, 4, 16, 4},  {0, 8, 8, 256, 8},
-    {0, 16, 8, 256, 16}, {4, 8, 8, 256, 8},  {4, 16, 8, 256, 16}, {2, 8, 24, 0, 24},
-    {2, 16, 24, 0, 48}, {6, 8, 24, 0, 24},  {6, 16, 24, 0, 48}, {3, 1, 1, 2, 1},
-    {3, 2, 4, 4, 2},    {3, 4, 4, 16, 4},   {3, 8, 8, 200, 8},
+    {0, 1, 1, 2, 1},     {0, 2, 4, 4, 2},   {0, 4, 4, 16, 4},    {0, 8, 8, 256, 8},
+    {0, 16, 8, 256, 16}, {4, 8, 8, 256, 8}, {4, 16, 8, 256, 16}, {2, 8, 24, 0, 24},
+    {2, 16, 24, 0, 48},  {6, 8, 24, 0, 24}, {6, 16, 24, 0, 48},  {3, 1, 1, 2, 1},
+    {3, 2, 4, 4, 2},     {3, 4, 4, 16, 4},  {3, 8, 8, 200, 8},
 };
 
 std::vector<uint8_t> Palette(int entries) {
@@ -48,7 +48,8 @@ TEST_P(Conversion, GivesTheBitmapOfTheTable) {
     ASSERT_EQ(static_cast<int>(b.Palette().size()), c.paletteSize);
     if (c.colorType == 3) {
         for (int i = 0; i < c.paletteSize; ++i)
-            EXPECT_EQ(b.Palette()[i], (RGBQuad{o.palette[3 * i + 2], o.palette[3 * i + 1], o.palette[3 * i], 0}));
+            EXPECT_EQ(b.Palette()[i],
+                      (RGBQuad{o.palette[3 * i + 2], o.palette[3 * i + 1], o.palette[3 * i], 0}));
     } else if (c.paletteSize > 0) {
         const int step = 255 / (c.paletteSize - 1);
         for (int i = 0; i < c.paletteSize; ++i) {
@@ -140,13 +141,15 @@ TEST_P(Interlace, DecodesLikeThePlainPicture) {
             ASSERT_EQ(interlaced.Image().PixelColor(x, y), plain.Image().PixelColor(x, y));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, Interlace,
-    testing::Values(InterlaceCase{1, 1, 8, 2}, InterlaceCase{5, 1, 8, 2}, InterlaceCase{1, 5, 8, 0},
-                    InterlaceCase{3, 3, 1, 0}, InterlaceCase{9, 7, 1, 3}, InterlaceCase{11, 13, 2, 3},
-                    InterlaceCase{7, 9, 2, 0}, InterlaceCase{13, 11, 4, 0}, InterlaceCase{17, 6, 8, 3},
-                    InterlaceCase{33, 17, 16, 2}, InterlaceCase{10, 10, 8, 6}, InterlaceCase{6, 10, 16, 6},
-                    InterlaceCase{9, 9, 8, 4}, InterlaceCase{2, 2, 16, 4}, InterlaceCase{8, 8, 16, 0}));
+INSTANTIATE_TEST_SUITE_P(Sizes, Interlace,
+                         testing::Values(InterlaceCase{1, 1, 8, 2}, InterlaceCase{5, 1, 8, 2},
+                                         InterlaceCase{1, 5, 8, 0}, InterlaceCase{3, 3, 1, 0},
+                                         InterlaceCase{9, 7, 1, 3}, InterlaceCase{11, 13, 2, 3},
+                                         InterlaceCase{7, 9, 2, 0}, InterlaceCase{13, 11, 4, 0},
+                                         InterlaceCase{17, 6, 8, 3}, InterlaceCase{33, 17, 16, 2},
+                                         InterlaceCase{10, 10, 8, 6}, InterlaceCase{6, 10, 16, 6},
+                                         InterlaceCase{9, 9, 8, 4}, InterlaceCase{2, 2, 16, 4},
+                                         InterlaceCase{8, 8, 16, 0}));
 
 }  // namespace
 }  // namespace zorvik::test

@@ -24,8 +24,9 @@ TEST_P(Filters, AreReversed) {
 
 INSTANTIATE_TEST_SUITE_P(EachType, Filters,
                          testing::Combine(testing::Values(0, 1, 2, 3, 4),
-                                          testing::Values(FilterCase{0, 1}, FilterCase{0, 8}, FilterCase{4, 8},
-                                                          FilterCase{2, 8}, FilterCase{6, 8}, FilterCase{2, 16},
+                                          testing::Values(FilterCase{0, 1}, FilterCase{0, 8},
+                                                          FilterCase{4, 8}, FilterCase{2, 8},
+                                                          FilterCase{6, 8}, FilterCase{2, 16},
                                                           FilterCase{6, 16})));
 
 TEST(Filters, MixedPerRowAndWithExtremeValues) {
@@ -43,7 +44,8 @@ TEST(Filters, PaethTiesPreferLeftThenAbove) {
     // Samples from a few evenly spaced levels make predictor distances tie often.
     for (const int colorType : {0, 2}) {
         PngPicture p = MakePicture(23, 9, 8, colorType, 5);
-        for (size_t i = 0; i < p.samples.size(); ++i) p.samples[i] = static_cast<uint16_t>((p.samples[i] * 7 + i) % 5 * 10);
+        for (size_t i = 0; i < p.samples.size(); ++i)
+            p.samples[i] = static_cast<uint16_t>((p.samples[i] * 7 + i) % 5 * 10);
         PngOptions o;
         o.filters = {4};
         TGLDPNG png;
@@ -56,7 +58,7 @@ TEST(Filters, TypeAboveFourIsAReadError) {
     const PngPicture p = MakePicture(4, 3, 8, 2);
     for (uint8_t type : {5, 6, 255}) {
         std::vector<uint8_t> raw = FilteredData(p, false);
-        raw[0] = type;  // filter byte of row 0
+        raw[0] = type;   // filter byte of row 0
         raw[13] = type;  // and of row 1
         PngFile f;
         f.Signature().IHDR(4, 3, 8, 2).IDAT(Compress(raw)).IEND();

@@ -35,7 +35,9 @@ TEST(Header, MessagesOfEveryRefusal) {
         {8, 2, 0, 0, 2, "Read Header(PNG): not interlace type"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DecodeError(WithHeader(c.depth, c.colorType, c.compression, c.filter, c.interlace)), c.message)
+        EXPECT_EQ(
+            DecodeError(WithHeader(c.depth, c.colorType, c.compression, c.filter, c.interlace)),
+            c.message)
             << "depth " << c.depth << " type " << c.colorType;
     }
 }
@@ -71,7 +73,7 @@ TEST(Header, PicturesWithoutPixelsDecodeToEmptyBitmaps) {
     const Case cases[] = {
         {0x01000000u, 0, 0, {}},  // wide and rowless: nothing is allocated for rows
         {0x01000000u, 0, 1, {}},
-        {0, 3, 0, {0, 0, 0}},     // rows of only a filter byte
+        {0, 3, 0, {0, 0, 0}},  // rows of only a filter byte
     };
     for (const Case& c : cases) {
         PngFile f;
@@ -90,7 +92,8 @@ TEST(Header, SignatureMustMatchEveryByte) {
         bad[i] ^= 0x20;
         EXPECT_EQ(DecodeError(bad), "PNG LoadStream: Not PNG Format") << i;
     }
-    EXPECT_EQ(DecodeError(std::vector<uint8_t>(good.begin(), good.begin() + 7)), "PNG LoadStream: Not PNG Format");
+    EXPECT_EQ(DecodeError(std::vector<uint8_t>(good.begin(), good.begin() + 7)),
+              "PNG LoadStream: Not PNG Format");
 }
 
 TEST(Header, OversizedPicturesAreRefusedBeforeTouchingTheTarget) {
@@ -99,15 +102,18 @@ TEST(Header, OversizedPicturesAreRefusedBeforeTouchingTheTarget) {
         int depth, colorType;
     };
     const Case cases[] = {
-        {16385, 16384, 8, 0},        // just over 2^28 pixels
-        {0x80000000u, 1, 8, 2},      // width negative as a 32-bit number
-        {1, 0xFFFFFFFFu, 8, 2},      // height negative
-        {0x08000000u, 1, 16, 6},     // 2^27 pixels of 64 bits: row bits overflow 32 bits
+        {16385, 16384, 8, 0},     // just over 2^28 pixels
+        {0x80000000u, 1, 8, 2},   // width negative as a 32-bit number
+        {1, 0xFFFFFFFFu, 8, 2},   // height negative
+        {0x08000000u, 1, 16, 6},  // 2^27 pixels of 64 bits: row bits overflow 32 bits
     };
     for (const Case& c : cases) {
         Bitmap target(3, 2, 24);
         PngFile f;
-        f.Signature().IHDR(c.width, c.height, c.depth, c.colorType).IDAT(Compress({0, 0, 0, 0})).IEND();
+        f.Signature()
+            .IHDR(c.width, c.height, c.depth, c.colorType)
+            .IDAT(Compress({0, 0, 0, 0}))
+            .IEND();
         TGLDPNG png;
         png.SetImage(&target);
         try {

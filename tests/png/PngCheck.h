@@ -40,9 +40,10 @@ inline void ExpectPicture(const PngPicture& p, const TGLDPNG& png) {
         for (int x = 0; x < p.width; ++x) {
             SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
             if (p.colorType == 2 || p.colorType == 6) {
-                ASSERT_EQ(b.PixelColor(x, y), RGBColor(static_cast<uint8_t>(p.Sample(x, y, 0) >> cut),
-                                                       static_cast<uint8_t>(p.Sample(x, y, 1) >> cut),
-                                                       static_cast<uint8_t>(p.Sample(x, y, 2) >> cut)));
+                ASSERT_EQ(b.PixelColor(x, y),
+                          RGBColor(static_cast<uint8_t>(p.Sample(x, y, 0) >> cut),
+                                   static_cast<uint8_t>(p.Sample(x, y, 1) >> cut),
+                                   static_cast<uint8_t>(p.Sample(x, y, 2) >> cut)));
             } else {
                 ASSERT_EQ(b.PixelIndex(x, y), p.Sample(x, y, 0) >> cut);
             }

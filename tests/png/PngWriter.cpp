@@ -9,10 +9,14 @@ namespace zorvik::test {
 
 int PngPicture::Channels() const {
     switch (colorType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -30,7 +34,8 @@ PngPicture MakePicture(int width, int height, int depth, int colorType, unsigned
         state = state * 1664525u + 1013904223u;
         const size_t pixel = i / p.Channels();
         const uint32_t x = pixel % width, y = pixel / width;
-        const uint32_t v = (i % 3 == 0) ? (state >> 8) : (x * 37 + y * 11 + (i % p.Channels()) * 90) * 257;
+        const uint32_t v =
+            (i % 3 == 0) ? (state >> 8) : (x * 37 + y * 11 + (i % p.Channels()) * 90) * 257;
         p.samples[i] = static_cast<uint16_t>(v & mask);
     }
     return p;
@@ -88,11 +93,20 @@ void AppendFiltered(std::vector<uint8_t>& out, uint8_t type, const std::vector<u
         const int c = (i >= static_cast<size_t>(bpp) && !prior.empty()) ? prior[i - bpp] : 0;
         int predicted = 0;
         switch (type) {
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = PaethPredictor(a, b, c); break;
-            default: break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4:
+                predicted = PaethPredictor(a, b, c);
+                break;
+            default:
+                break;
         }
         out.push_back(static_cast<uint8_t>(row[i] - predicted));
     }
@@ -106,7 +120,8 @@ uint32_t Crc(const std::string& type, const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::vector<uint8_t> FilteredData(const PngPicture& p, bool interlace, const std::vector<uint8_t>& filters) {
+std::vector<uint8_t> FilteredData(const PngPicture& p, bool interlace,
+                                  const std::vector<uint8_t>& filters) {
     std::vector<uint8_t> out;
     const int bpp = std::max(1, p.depth * p.Channels() / 8);
     size_t rowIndex = 0;
@@ -136,8 +151,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, int level) {
 }
 
 std::vector<uint8_t> BE32(uint32_t v) {
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-            static_cast<uint8_t>(v)};
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
 PngFile& PngFile::Signature() { return Raw({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}); }

@@ -35,7 +35,8 @@ std::vector<uint8_t> Pattern(size_t n) {
 }
 
 uint32_t BigEndianAt(const std::vector<uint8_t>& v, size_t i) {
-    return (uint32_t{v[i]} << 24) | (uint32_t{v[i + 1]} << 16) | (uint32_t{v[i + 2]} << 8) | v[i + 3];
+    return (uint32_t{v[i]} << 24) | (uint32_t{v[i + 1]} << 16) | (uint32_t{v[i + 2]} << 8) |
+           v[i + 3];
 }
 
 // Runs body over the bytes once through a file stream and once in place from memory.

@@ -59,7 +59,8 @@ TEST(LoadPicture, ColourJpegUnderEveryJpegExtensionIsReadAtFullSizeIn24Bits) {
         WriteFileBytes(dir.File(name), jpeg);
         Bitmap target;
         std::string reason = "untouched";
-        ASSERT_FALSE(LoadPicture(target, dir.File(name), nullptr, &reason)) << name << ": " << reason;
+        ASSERT_FALSE(LoadPicture(target, dir.File(name), nullptr, &reason))
+            << name << ": " << reason;
         EXPECT_EQ(target.Width(), 13) << name;
         EXPECT_EQ(target.Height(), 7) << name;
         EXPECT_EQ(target.BitCount(), 24) << name;
@@ -91,11 +92,11 @@ TEST(LoadPicture, CmykAndYcckJpegsComeOutInTheirColours) {
         std::array<int, 3> rgb;
     };
     const Ink inks[] = {
-        {{0, 255, 255, 0}, {255, 0, 0}},      // red
-        {{255, 0, 255, 0}, {0, 255, 0}},      // green
-        {{0, 128, 255, 0}, {255, 127, 0}},    // orange
-        {{0, 0, 0, 128}, {127, 127, 127}},    // grey from black ink
-        {{0, 0, 0, 0}, {255, 255, 255}},      // paper
+        {{0, 255, 255, 0}, {255, 0, 0}},    // red
+        {{255, 0, 255, 0}, {0, 255, 0}},    // green
+        {{0, 128, 255, 0}, {255, 127, 0}},  // orange
+        {{0, 0, 0, 128}, {127, 127, 127}},  // grey from black ink
+        {{0, 0, 0, 0}, {255, 255, 255}},    // paper
     };
     struct Variant {
         const char* what;
@@ -188,8 +189,8 @@ TEST(LoadPicture, PngAndBmpFilesAreReadByTheirReaders) {
         WriteFileBytes(dir.File(c.name), c.data);
         Bitmap target;
         std::string reason;
-        ASSERT_FALSE(LoadPicture(target, dir.File(c.name), nullptr, &reason)) << c.name << ": "
-                                                                              << reason;
+        ASSERT_FALSE(LoadPicture(target, dir.File(c.name), nullptr, &reason))
+            << c.name << ": " << reason;
         EXPECT_EQ(target.Width(), 6) << c.name;
         EXPECT_EQ(target.Height(), 3) << c.name;
         ExpectColourNear(target, 5, 2, {10, 200, 30}, 0, c.name);

@@ -123,7 +123,8 @@ void WriteTiff(const std::string& path, TiffKind kind) {
         if (kind == TiffKind::Rgb || kind == TiffKind::RgbLzwTwoPages) {
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            if (kind == TiffKind::RgbLzwTwoPages) TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+            if (kind == TiffKind::RgbLzwTwoPages)
+                TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
             pixels = TestRgb();
             if (page == 1) {
                 for (auto& b : pixels) b = static_cast<uint8_t>(~b);  // a page that must not show
@@ -131,7 +132,8 @@ void WriteTiff(const std::string& path, TiffKind kind) {
         } else {
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
             for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) pixels.push_back(static_cast<uint8_t>(TestIndex(x, y) * 6));
+                for (int x = 0; x < kW; ++x)
+                    pixels.push_back(static_cast<uint8_t>(TestIndex(x, y) * 6));
             }
             if (kind == TiffKind::Gray) {
                 TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
@@ -149,7 +151,9 @@ void WriteTiff(const std::string& path, TiffKind kind) {
         }
         const size_t rowBytes = pixels.size() / kH;
         for (int y = 0; y < kH; ++y) {
-            ASSERT_EQ(TIFFWriteScanline(tif, pixels.data() + rowBytes * y, static_cast<uint32_t>(y), 0), 1);
+            ASSERT_EQ(
+                TIFFWriteScanline(tif, pixels.data() + rowBytes * y, static_cast<uint32_t>(y), 0),
+                1);
         }
         TIFFWriteDirectory(tif);
     }
@@ -200,7 +204,8 @@ void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    put32(static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+    put32(
+        static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
 void WritePng(const std::string& path) {

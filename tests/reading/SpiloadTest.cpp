@@ -222,36 +222,105 @@ const PluginCopy kB{"b_pnm.spi", "ppm_invert"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpiloadStartup,
     testing::Values(
-        StartupCase{"NoSettingsFile", std::nullopt, {kA}, false, kNative, "BMP & JPEG graphics",
-                    "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. ", false,
+        StartupCase{"NoSettingsFile",
+                    std::nullopt,
+                    {kA},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. ",
+                    false,
                     {}},
-        StartupCase{"EmptySettingsFile", "", {kA}, false, kNative, "BMP & JPEG graphics",
-                    std::nullopt, false, {}},
-        StartupCase{"TwoPluginsOneMaskEach", "{dir}/\n", {kB, kA}, true, "*.ppm;*.pnm;*.bmp",
-                    "Susie graphics", "Loaded Susie plugin:.PPM A PNM B ", false,
+        StartupCase{"EmptySettingsFile",
+                    "",
+                    {kA},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    std::nullopt,
+                    false,
+                    {}},
+        StartupCase{"TwoPluginsOneMaskEach",
+                    "{dir}/\n",
+                    {kB, kA},
+                    true,
+                    "*.ppm;*.pnm;*.bmp",
+                    "Susie graphics",
+                    "Loaded Susie plugin:.PPM A PNM B ",
+                    false,
                     {"a_ppm.spi", "b_pnm.spi"}},
-        StartupCase{"FolderWithoutSlashCrLfAndMoreLines", "{dir}\r\nignored\r\n", {kA, kB}, true,
-                    "*.ppm;*.pnm;*.bmp", "Susie graphics", "Loaded Susie plugin:.PPM A PNM B ",
-                    false, {"a_ppm.spi", "b_pnm.spi"}},
-        StartupCase{"ByteOrderOfNamesAnyCaseOfExtension", "{dir}",
+        StartupCase{"FolderWithoutSlashCrLfAndMoreLines",
+                    "{dir}\r\nignored\r\n",
+                    {kA, kB},
+                    true,
+                    "*.ppm;*.pnm;*.bmp",
+                    "Susie graphics",
+                    "Loaded Susie plugin:.PPM A PNM B ",
+                    false,
+                    {"a_ppm.spi", "b_pnm.spi"}},
+        StartupCase{"ByteOrderOfNamesAnyCaseOfExtension",
+                    "{dir}",
                     {{"b.spi", "ppm_plain"}, {"B.SPI", "ppm_invert"}, {"c.Spi.txt", "ppm_plain"}},
-                    true, "*.pnm;*.ppm;*.bmp", "Susie graphics",
-                    "Loaded Susie plugin:.PNM B PPM A ", false, {"B.SPI", "b.spi"}},
-        StartupCase{"FolderWithoutPlugins", "{dir}", {}, false, kNative, "BMP & JPEG graphics",
-                    std::nullopt, true, {}},
-        StartupCase{"MissingFolder", "{dir}/nowhere", {}, false, kNative,
-                    "BMP & JPEG graphics", std::nullopt, true, {}},
-        StartupCase{"EmptyFirstLine", "\nignored", {kA}, false, kNative, "BMP & JPEG graphics",
-                    std::nullopt, true, {}},
-        StartupCase{"LibraryLackingGetPictureDropped", "{dir}",
-                    {{"a.spi", "ppm_no_getpicture"}, {"b.spi", "ppm_invert"}}, true,
-                    "*.pnm;*.bmp", "Susie graphics", "Loaded Susie plugin:.PNM B ", false,
+                    true,
+                    "*.pnm;*.ppm;*.bmp",
+                    "Susie graphics",
+                    "Loaded Susie plugin:.PNM B PPM A ",
+                    false,
+                    {"B.SPI", "b.spi"}},
+        StartupCase{"FolderWithoutPlugins",
+                    "{dir}",
+                    {},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    std::nullopt,
+                    true,
+                    {}},
+        StartupCase{"MissingFolder",
+                    "{dir}/nowhere",
+                    {},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    std::nullopt,
+                    true,
+                    {}},
+        StartupCase{"EmptyFirstLine",
+                    "\nignored",
+                    {kA},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    std::nullopt,
+                    true,
+                    {}},
+        StartupCase{"LibraryLackingGetPictureDropped",
+                    "{dir}",
+                    {{"a.spi", "ppm_no_getpicture"}, {"b.spi", "ppm_invert"}},
+                    true,
+                    "*.pnm;*.bmp",
+                    "Susie graphics",
+                    "Loaded Susie plugin:.PNM B ",
+                    false,
                     {"b.spi"}},
-        StartupCase{"NoMaskPluginKeptWithoutMask", "{dir}",
-                    {{"a.spi", "ppm_no_masks"}, {"b.spi", "ppm_invert"}}, true, "*.pnm;*.bmp",
-                    "Susie graphics", "Loaded Susie plugin:.PNM B ", false, {"a.spi", "b.spi"}},
-        StartupCase{"OnlyNoMaskPlugin", "{dir}", {{"a.spi", "ppm_no_masks"}}, false, kNative,
-                    "BMP & JPEG graphics", std::nullopt, true, {"a.spi"}}),
+        StartupCase{"NoMaskPluginKeptWithoutMask",
+                    "{dir}",
+                    {{"a.spi", "ppm_no_masks"}, {"b.spi", "ppm_invert"}},
+                    true,
+                    "*.pnm;*.bmp",
+                    "Susie graphics",
+                    "Loaded Susie plugin:.PNM B ",
+                    false,
+                    {"a.spi", "b.spi"}},
+        StartupCase{"OnlyNoMaskPlugin",
+                    "{dir}",
+                    {{"a.spi", "ppm_no_masks"}},
+                    false,
+                    kNative,
+                    "BMP & JPEG graphics",
+                    std::nullopt,
+                    true,
+                    {"a.spi"}}),
     [](const testing::TestParamInfo<StartupCase>& p) { return p.param.label; });
 
 TEST(SpiloadStartupFiles, BrokenLibraryFileIsSkipped) {
@@ -311,7 +380,8 @@ TEST_F(SpiloadRead, IsSupportedSeesFirst2048BytesThenZeros) {
     const std::string folder = Load({kA});
     for (size_t size : {size_t{100}, size_t{2048}, size_t{5000}}) {
         std::vector<uint8_t> bytes = MakePpm(1, 1);
-        for (size_t i = bytes.size(); i < size; ++i) bytes.push_back(static_cast<uint8_t>(i % 251 + 1));
+        for (size_t i = bytes.size(); i < size; ++i)
+            bytes.push_back(static_cast<uint8_t>(i % 251 + 1));
         bytes.resize(size);
         const std::string file = WritePicture("h.ppm", bytes);
         ASSERT_TRUE(spi_.Probe(file));
@@ -322,7 +392,8 @@ TEST_F(SpiloadRead, IsSupportedSeesFirst2048BytesThenZeros) {
         auto header = reinterpret_cast<HeaderFn>(dlsym(handle, "SpiTestLastHeader"))();
         std::vector<uint8_t> seen(header, header + 2048);
         dlclose(handle);
-        std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(size, 2048)));
+        std::vector<uint8_t> expected(
+            bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(size, 2048)));
         expected.resize(2048, 0);
         EXPECT_EQ(seen, expected) << "file of " << size << " bytes";
     }
@@ -373,8 +444,8 @@ TEST_F(SpiloadRead, PluginsWithoutMasksOrOptionalEntryPointsStillRead) {
         const char* variant;
         int masks;
     };
-    for (const auto& [variant, masks] : {Case{"ppm_no_masks", 0}, Case{"ppm_no_plugininfo", 0},
-                                         Case{"ppm_no_pictureinfo", 1}}) {
+    for (const auto& [variant, masks] :
+         {Case{"ppm_no_masks", 0}, Case{"ppm_no_plugininfo", 0}, Case{"ppm_no_pictureinfo", 1}}) {
         TempDir local;
         TSpiload spi;
         spi.LoadPlugins(MakePluginFolder(local, {{"x.spi", variant}}));
@@ -407,10 +478,10 @@ TEST_F(SpiloadRead, AnswersAreCheckedBeforeUse) {
     };
     Load({kA});
     const Case cases[] = {
-        {"", true},           {"topdown", true},    {"bisize", false},   {"wider", false},
-        {"taller", false},    {"huge", false},      {"planes", false},   {"bitcount", false},
-        {"rle", false},       {"bitfields24", false}, {"colors", false}, {"colors257", false},
-        {"nullbits", false},  {"negwidth", false},  {"zeroheight", false}, {"infofail", false},
+        {"", true},          {"topdown", true},      {"bisize", false},     {"wider", false},
+        {"taller", false},   {"huge", false},        {"planes", false},     {"bitcount", false},
+        {"rle", false},      {"bitfields24", false}, {"colors", false},     {"colors257", false},
+        {"nullbits", false}, {"negwidth", false},    {"zeroheight", false}, {"infofail", false},
         {"picfail", false},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,9 @@ namespace zorvik::test {
 class FakePictures {
 public:
     // A picture for name; names without one fail to load.
-    void Add(const std::string& name, Bitmap picture) { pictures_->emplace(name, std::move(picture)); }
+    void Add(const std::string& name, Bitmap picture) {
+        pictures_->emplace(name, std::move(picture));
+    }
     void AddSolid(const std::string& name, int w, int h, TColor c) {
         Add(name, samples::MakeSolid(w, h, c));
     }

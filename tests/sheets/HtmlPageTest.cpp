@@ -76,14 +76,15 @@ const char kHead0[] =
     "  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;CHARSET=UTF-8\">\r\n";
 
 std::string Head(const std::string& sheet) {
-    return kHead0 + Lines({"  <TITLE>" + sheet + "</TITLE>", "</HEAD>", "<BODY>",
-                           "<H1><CENTER>" + sheet + "</CENTER></H1>",
-                           "<P><CENTER><MAP NAME=\"thumbs\">"});
+    return kHead0 +
+           Lines({"  <TITLE>" + sheet + "</TITLE>", "</HEAD>", "<BODY>",
+                  "<H1><CENTER>" + sheet + "</CENTER></H1>", "<P><CENTER><MAP NAME=\"thumbs\">"});
 }
 std::string Image(const std::string& sheet, int w, int h) {
-    return Lines({"</MAP><IMG SRC=\"" + sheet + "\" WIDTH=\"" + std::to_string(w) + "\" HEIGHT=\"" +
-                      std::to_string(h) + "\" ALIGN=\"BOTTOM\"",
-                  "NATURALSIZEFLAG=\"3\" USEMAP=\"#thumbs\" ISMAP ALT=\"Click Picture!\"></CENTER></P>"});
+    return Lines(
+        {"</MAP><IMG SRC=\"" + sheet + "\" WIDTH=\"" + std::to_string(w) + "\" HEIGHT=\"" +
+             std::to_string(h) + "\" ALIGN=\"BOTTOM\"",
+         "NATURALSIZEFLAG=\"3\" USEMAP=\"#thumbs\" ISMAP ALT=\"Click Picture!\"></CENTER></P>"});
 }
 std::string Next(const std::string& page) {
     return Lines({"<H3><CENTER><A HREF= \"" + page + "\" >Next</A></CENTER></H3>"});
@@ -114,7 +115,8 @@ TEST(HtmlPages, ThreeSheetChainByteForByte) {
     run.options.divX = 2;
     run.options.divY = 2;
     run.options.sizeIndex = 1;  // 800 x 600: cells 400 x 300
-    run.AddPictures({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg"});
+    run.AddPictures(
+        {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg"});
     const TMakeResult result = run.Run();
     ASSERT_TRUE(result.completed) << result.error;
     EXPECT_EQ(result.doneLines,
@@ -172,12 +174,16 @@ TEST(HtmlPages, HtmlOffWritesNoPage) {
 std::vector<std::string> Hrefs(const std::string& page) {
     std::vector<std::string> hrefs;
     const std::regex href("HREF= ?\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), href);
+         it != std::sregex_iterator(); ++it) {
         std::string value = (*it)[1];
-        for (auto [ref, c] : {std::pair{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"},
-                              {"&#39;", "'"}, {"&amp;", "&"}}) {
-            for (size_t p; (p = value.find(ref)) != std::string::npos;) value.replace(p, strlen(ref), c);
+        for (auto [ref, c] : {std::pair{"&quot;", "\""},
+                              {"&lt;", "<"},
+                              {"&gt;", ">"},
+                              {"&#39;", "'"},
+                              {"&amp;", "&"}}) {
+            for (size_t p; (p = value.find(ref)) != std::string::npos;)
+                value.replace(p, strlen(ref), c);
         }
         hrefs.push_back(PercentDecode(value));
     }
@@ -186,8 +192,12 @@ std::vector<std::string> Hrefs(const std::string& page) {
 
 TEST(HtmlPages, AwkwardNamesGiveWorkingEscapedLinks) {
     PageRun run;
-    const StringList bare{"my pic.jpg", "q\"uote.jpg", "a&b.jpg", "no#1.jpg",
-                          "g\xC3\xA4rten \xE5\xBA\xAD.jpg", "a\"><img src=x onerror=alert(1)>.jpg"};
+    const StringList bare{"my pic.jpg",
+                          "q\"uote.jpg",
+                          "a&b.jpg",
+                          "no#1.jpg",
+                          "g\xC3\xA4rten \xE5\xBA\xAD.jpg",
+                          "a\"><img src=x onerror=alert(1)>.jpg"};
     run.AddPictures(bare);
     ASSERT_TRUE(run.Run().completed);
     const std::string page = run.Page("THUMB-00000.html");
@@ -205,7 +215,8 @@ TEST(HtmlPages, PrefixWithSpacesCommasQuotesAndHashStillChains) {
     run.options.divX = 2;
     run.options.divY = 2;
     run.options.prefix = "my \"best\", #1 & <pics>";
-    run.AddPictures({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg"});
+    run.AddPictures(
+        {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg"});
     const TMakeResult result = run.Run();
     ASSERT_TRUE(result.completed) << result.error;
     const std::string p0 = run.options.prefix + "-00000.html";
@@ -222,8 +233,9 @@ TEST(HtmlPages, PrefixWithSpacesCommasQuotesAndHashStillChains) {
     EXPECT_EQ(links(p0), std::vector<std::string>{p1});
     EXPECT_EQ(links(p1), (std::vector<std::string>{p2, p0}));
     EXPECT_EQ(links(p2), std::vector<std::string>{p1});
-    EXPECT_NE(run.Page(p0).find("<TITLE>my &quot;best&quot;, #1 &amp; &lt;pics&gt;-00000.jpg</TITLE>"),
-              std::string::npos);
+    EXPECT_NE(
+        run.Page(p0).find("<TITLE>my &quot;best&quot;, #1 &amp; &lt;pics&gt;-00000.jpg</TITLE>"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -70,15 +70,15 @@ TEST(SaveSheetJpeg, WritesBaselineSequentialFilesThatDecodeToTheSheet) {
         bool grayScale;
         int tolerance;  // per component, at the centre of each quarter
     };
-    const Case cases[] = {{1, false, 120}, {100, false, 6}, {50, false, 40},
-                          {100, true, 6},  {1, true, 120}};
+    const Case cases[] = {
+        {1, false, 120}, {100, false, 6}, {50, false, 40}, {100, true, 6}, {1, true, 120}};
     TempDir dir;
     const Bitmap sheet = QuarterSheet(64, 48);
     for (const Case& c : cases) {
         const std::string where =
             "quality " + std::to_string(c.quality) + (c.grayScale ? " grey" : " colour");
-        const std::string name = dir.File("sheet-" + std::to_string(c.quality) +
-                                          (c.grayScale ? "g" : "c") + ".jpg");
+        const std::string name =
+            dir.File("sheet-" + std::to_string(c.quality) + (c.grayScale ? "g" : "c") + ".jpg");
         ASSERT_TRUE(SaveSheetJpeg(sheet, name, c.quality, c.grayScale)) << where;
         const std::vector<uint8_t> bytes = ReadFileBytes(name);
         const test::JpegFrame frame = test::ReadJpegFrame(bytes);
@@ -91,14 +91,16 @@ TEST(SaveSheetJpeg, WritesBaselineSequentialFilesThatDecodeToTheSheet) {
         const Bitmap decoded = ReadJpegMemory(bytes);
         ASSERT_EQ(decoded.Width(), 64);
         ASSERT_EQ(decoded.Height(), 48);
-        const std::array<int, 3> quarters[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+        const std::array<int, 3> quarters[4] = {
+            {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
         const int xs[4] = {16, 48, 16, 48};
         const int ys[4] = {12, 12, 36, 36};
         for (int q = 0; q < 4; ++q) {
             std::array<int, 3> expected = quarters[q];
             if (c.grayScale) {
                 // libjpeg's luminance: 0.299 R + 0.587 G + 0.114 B.
-                const int grey = (299 * expected[0] + 587 * expected[1] + 114 * expected[2] + 500) / 1000;
+                const int grey =
+                    (299 * expected[0] + 587 * expected[1] + 114 * expected[2] + 500) / 1000;
                 expected = {grey, grey, grey};
             }
             ExpectNear(Rgb(decoded, xs[q], ys[q]), expected, c.tolerance,

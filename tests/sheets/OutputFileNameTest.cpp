@@ -28,7 +28,8 @@ TEST(OutputFileName, NamesTheFirstFreeCounter) {
     };
     for (const Case& c : cases) {
         auto exists = [&](const std::string& n) { return c.existing.count(n) > 0; };
-        EXPECT_EQ(OutputFileName(c.folder, c.prefix, exists), c.want) << c.folder << " " << c.prefix;
+        EXPECT_EQ(OutputFileName(c.folder, c.prefix, exists), c.want)
+            << c.folder << " " << c.prefix;
     }
 }
 

@@ -33,7 +33,8 @@ void PngChunk(Bytes& out, const char* type, const Bytes& data) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + path);
 }
 
@@ -71,7 +72,8 @@ Bitmap MakePicture(int width, int height, int seed) {
 }
 
 TColor DiscColor(int seed) {
-    return RGBColor(static_cast<uint8_t>(200 + seed * 11), 220, static_cast<uint8_t>(40 + seed * 53));
+    return RGBColor(static_cast<uint8_t>(200 + seed * 11), 220,
+                    static_cast<uint8_t>(40 + seed * 53));
 }
 
 Bitmap MakeSolid(int width, int height, TColor color) {
@@ -85,7 +87,8 @@ Bitmap MakeSolid(int width, int height, TColor color) {
 }
 
 void WriteJpeg(const std::string& path, const Bitmap& picture, int quality) {
-    if (!SaveSheetJpeg(picture, path, quality, false)) throw std::runtime_error("cannot write " + path);
+    if (!SaveSheetJpeg(picture, path, quality, false))
+        throw std::runtime_error("cannot write " + path);
 }
 
 void WritePng(const std::string& path, const Bitmap& picture, TColor transparent) {
@@ -113,11 +116,12 @@ void WritePng(const std::string& path, const Bitmap& picture, TColor transparent
     Bytes ihdr;
     PutBig32(ihdr, static_cast<uint32_t>(w));
     PutBig32(ihdr, static_cast<uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
+    ihdr.insert(ihdr.end(),
+                {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
     PngChunk(out, "IHDR", ihdr);
     if (transparent != clNone) {
-        PngChunk(out, "tRNS", {0, GetRValue(transparent), 0, GetGValue(transparent), 0,
-                               GetBValue(transparent)});
+        PngChunk(out, "tRNS",
+                 {0, GetRValue(transparent), 0, GetGValue(transparent), 0, GetBValue(transparent)});
     }
     PngChunk(out, "IDAT", packed);
     PngChunk(out, "IEND", {});

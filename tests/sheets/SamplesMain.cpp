@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         samples::WriteJpeg(file("beach.jpg"), samples::MakePicture(640, 480, 1));
         samples::WriteJpeg(file("tower.jpg"), samples::MakePicture(300, 500, 2));
         samples::WriteJpeg(file("summer trip.jpg"), samples::MakePicture(800, 450, 3));
-        samples::WriteJpeg(file("g\xC3\xA4rten \xE5\xBA\xAD.jpeg"), samples::MakePicture(400, 400, 4));
+        samples::WriteJpeg(file("g\xC3\xA4rten \xE5\xBA\xAD.jpeg"),
+                           samples::MakePicture(400, 400, 4));
         samples::WritePng(file("leaf.png"), samples::MakePicture(500, 350, 5));
         samples::WritePng(file("portrait.png"), samples::MakePicture(240, 400, 6));
         // The disc's colour is transparent: the sheet's background shows through it.

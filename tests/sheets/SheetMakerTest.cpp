@@ -40,7 +40,7 @@ TEST(SheetDrawing, CellAndPictureRectangles) {
     const Case cases[] = {
         {0, 0, 80, 80, {0, 0, 79, 79}},
         {0, 1, 80, 80, {80, 0, 159, 79}},
-        {5, 7, 80, 80, {560, 400, 639, 479}},   // last cell of 640 x 480 at 8 x 6
+        {5, 7, 80, 80, {560, 400, 639, 479}},     // last cell of 640 x 480 at 8 x 6
         {6, 2, 341, 109, {682, 654, 1022, 762}},  // last cell of 1024 x 768 at 3 x 7
     };
     for (const Case& c : cases) EXPECT_EQ(CellRect(c.row, c.column, c.cw, c.ch), c.cell);
@@ -62,10 +62,10 @@ TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
         TColor want;
     };
     const Px pixels[] = {
-        {2, 12, clRed}, {75, 65, clRed},                          // picture 2,12 .. 76,66
-        {1, 12, kGreen}, {2, 11, kGreen}, {76, 65, kGreen}, {75, 66, kGreen},
-        {0, 0, clBlack}, {78, 0, clBlack}, {0, 78, clBlack}, {78, 78, clBlack},  // frame
-        {79, 0, kGreen}, {0, 79, kGreen}, {79, 79, kGreen},      // last column and row of the cell
+        {2, 12, clRed},    {75, 65, clRed},  // picture 2,12 .. 76,66
+        {1, 12, kGreen},   {2, 11, kGreen},    {76, 65, kGreen}, {75, 66, kGreen},
+        {0, 0, clBlack},   {78, 0, clBlack},   {0, 78, clBlack}, {78, 78, clBlack},  // frame
+        {79, 0, kGreen},   {0, 79, kGreen},    {79, 79, kGreen},  // last column and row of the cell
         {120, 40, kGreen}, {639, 479, kGreen},                    // cells without a picture
     };
     for (const Px& p : pixels) {
@@ -116,7 +116,8 @@ TEST(SheetMaker, ViewOnlyStartsAtTheCaret) {
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         ASSERT_TRUE(maker.ViewOnly(c.caret));
         ASSERT_EQ(static_cast<int>(placed.size()), c.count) << c.caret;
-        for (int i = 0; i < c.count; ++i) EXPECT_EQ(placed[static_cast<size_t>(i)], s.names[static_cast<size_t>(c.first + i)]);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(placed[static_cast<size_t>(i)], s.names[static_cast<size_t>(c.first + i)]);
     }
 }
 

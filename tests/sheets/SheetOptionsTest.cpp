@@ -38,10 +38,11 @@ TEST(SheetOptions, ClampBringsEveryValueIntoRange) {
         int wantSize, wantX, wantY, wantSpace, wantQuality;
     };
     const Case cases[] = {
-        {5, 16, 2, 3, 100, 5, 16, 2, 3, 100},   // all at the edges: unchanged
-        {6, 1, 17, -1, 0, 0, 2, 16, 0, 1},      // just outside
+        {5, 16, 2, 3, 100, 5, 16, 2, 3, 100},  // all at the edges: unchanged
+        {6, 1, 17, -1, 0, 0, 2, 16, 0, 1},     // just outside
         {-1, -50, 400, 9, 101, 0, 2, 16, 3, 100},
-        {3, 8, 6, 0, 10, 3, 8, 6, 0, 10},       // quality 10 is allowed here (the floor is the settings file's)
+        {3, 8, 6, 0, 10, 3, 8, 6, 0,
+         10},  // quality 10 is allowed here (the floor is the settings file's)
     };
     for (const Case& c : cases) {
         TSheetOptions o;
@@ -64,7 +65,7 @@ TEST(SheetOptions, PageCount) {
         int pictures, divX, divY, pages;
     };
     const Case cases[] = {
-        {0, 8, 6, 0}, {1, 8, 6, 1}, {48, 8, 6, 1}, {49, 8, 6, 2},
+        {0, 8, 6, 0},   {1, 8, 6, 1},     {48, 8, 6, 1},    {49, 8, 6, 2},
         {100, 8, 6, 3}, {256, 16, 16, 1}, {257, 16, 16, 2}, {4, 2, 2, 1},
     };
     for (const Case& c : cases) {

@@ -11,12 +11,12 @@ TEST(ThumbFit, FitsWidthOrHeight) {
         TFitBounds want;
     };
     const Case cases[] = {
-        {640, 480, 80, 80, {0, 10, 80, 60}},      // wider: width fitted
-        {480, 640, 80, 80, {10, 0, 60, 80}},      // taller: height fitted
+        {640, 480, 80, 80, {0, 10, 80, 60}},  // wider: width fitted
+        {480, 640, 80, 80, {10, 0, 60, 80}},  // taller: height fitted
         {800, 800, 80, 60, {10, 0, 60, 60}},
-        {320, 240, 80, 60, {0, 0, 80, 60}},       // equal ratio: height branch
-        {1000, 3, 80, 80, {0, 40, 80, 0}},        // drawn zero pixels high
-        {100, 77, 80, 80, {0, 9, 80, 61}},        // remainders truncated
+        {320, 240, 80, 60, {0, 0, 80, 60}},  // equal ratio: height branch
+        {1000, 3, 80, 80, {0, 40, 80, 0}},   // drawn zero pixels high
+        {100, 77, 80, 80, {0, 9, 80, 61}},   // remainders truncated
         {1600, 1200, 100, 75, {0, 0, 100, 75}},
         {3, 1000, 40, 30, {20, 0, 0, 30}},
         // The ratios differ in double precision but are equal in single precision: the height

@@ -39,7 +39,9 @@ TEST(TransparentPng, SheetBackgroundShowsThrough) {
     // The JPEG in the next cell is drawn whole, its colour (close to hole) included.
     const TColor c = b.PixelColor(100, 40);
     EXPECT_NE(c, o.backgroundColor);
-    EXPECT_LE(std::abs(GetRValue(c) - 10) + std::abs(GetGValue(c) - 20) + std::abs(GetBValue(c) - 30), 12);
+    EXPECT_LE(
+        std::abs(GetRValue(c) - 10) + std::abs(GetGValue(c) - 20) + std::abs(GetBValue(c) - 30),
+        12);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(RelativePath, Table) {
         {"/out", "/out/sub/deeper/a.jpg", "sub/deeper/a.jpg"},
         {"/out", "/outside/a.jpg", "../outside/a.jpg"},  // a name that only starts like the folder
         {"/", "/pics/a.jpg", "pics/a.jpg"},
-        {"/out/./x/..", "/out/a.jpg", "a.jpg"},        // "." and ".." resolved
+        {"/out/./x/..", "/out/a.jpg", "a.jpg"},  // "." and ".." resolved
         {"/out//sheets/", "/out/pics/../a.jpg", "../a.jpg"},
         {"/out", "/out/my pic.jpg", "my pic.jpg"},  // left unescaped here; the page escapes it
         {"/out", "/out/g\xC3\xA4rten.jpg", "g\xC3\xA4rten.jpg"},

@@ -19,7 +19,7 @@ struct JpegFixture {
     J_COLOR_SPACE fileSpace = JCS_UNKNOWN;  // colour space of the file; JCS_UNKNOWN: the default
     bool adobeMarker = true;                // only for CMYK and YCCK files
     int quality = 95;
-    std::vector<uint8_t> samples;           // rows top to bottom, width * components each
+    std::vector<uint8_t> samples;  // rows top to bottom, width * components each
 };
 
 // Encodes the fixture; libjpeg's default error handling is fine here (the inputs are ours).
@@ -37,7 +37,8 @@ inline std::vector<uint8_t> EncodeJpeg(const JpegFixture& f) {
     cinfo.in_color_space = f.inSpace;
     jpeg_set_defaults(&cinfo);
     if (f.fileSpace != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, f.fileSpace);
-    if (f.fileSpace == JCS_CMYK || f.fileSpace == JCS_YCCK) cinfo.write_Adobe_marker = f.adobeMarker;
+    if (f.fileSpace == JCS_CMYK || f.fileSpace == JCS_YCCK)
+        cinfo.write_Adobe_marker = f.adobeMarker;
     jpeg_set_quality(&cinfo, f.quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     const size_t rowBytes = static_cast<size_t>(f.width) * static_cast<size_t>(f.components);
@@ -60,7 +61,8 @@ inline JpegFixture SolidJpeg(int width, int height, std::vector<uint8_t> pixel,
     f.height = height;
     f.components = static_cast<int>(pixel.size());
     f.inSpace = inSpace;
-    for (int i = 0; i < width * height; ++i) f.samples.insert(f.samples.end(), pixel.begin(), pixel.end());
+    for (int i = 0; i < width * height; ++i)
+        f.samples.insert(f.samples.end(), pixel.begin(), pixel.end());
     return f;
 }
 
@@ -70,7 +72,7 @@ struct JpegFrame {
     int width = 0;
     int height = 0;
     int components = 0;
-    bool jfif = false;   // an APP0 "JFIF" segment precedes the frame
+    bool jfif = false;  // an APP0 "JFIF" segment precedes the frame
 };
 
 // Walks the marker segments from SOI to the first start-of-frame marker.
@@ -88,7 +90,8 @@ inline JpegFrame ReadJpegFrame(const std::vector<uint8_t>& data) {
             body[3] == 'F' && body[4] == 0) {
             frame.jfif = true;
         }
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
             if (length < 8) throw std::runtime_error("short frame header");
             frame.sofMarker = marker;
             frame.height = (body[1] << 8) | body[2];

@@ -87,7 +87,8 @@ inline Bytes MakeBmp(int width, int height, int bitCount, const Bytes& pixels,
     PutLittle(out, 0, 4);
     out.insert(out.end(), palette.begin(), palette.end());
     for (int y = height - 1; y >= 0; --y) {
-        auto row = pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<uint32_t>(y));
+        auto row =
+            pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<uint32_t>(y));
         out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
         for (uint32_t pad = rowBytes; pad < stride; ++pad) out.push_back(0);
     }
@@ -127,8 +128,8 @@ inline Bytes TinyIcon() {
 
 // A 1 x 1 GIF89a with a two-colour table (red, black), pixel 0.
 inline Bytes TinyGif() {
-    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
-            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    return {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255,  0,    0, 0,   0,
+            0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
 }
 
 }  // namespace zorvik::test

@@ -20,8 +20,8 @@
 #include "gui/QtConvert.h"
 #include "gui/SelDirDlg.h"
 #include "gui/TargetWindow.h"
-#include "gui/UpDown.h"
 #include "gui/ThumbWindow.h"
+#include "gui/UpDown.h"
 #include "gui/VersionWindow.h"
 #include "gui/Windows.h"
 
