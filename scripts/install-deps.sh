@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libtiff-dev libwebp-dev
   xvfb xauth
+  # the pages in a real browser; the installed desktop entry, metainfo and man pages
+  chromium desktop-file-utils appstream man-db
 )
 # Extra packages for optional targets: `make fuzz` needs clang's runtime, the benchmarks need the
 # reference PNG decoders.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/HomeFolder.h"
+#include "cli/CssColors.h"
 
 namespace zorvik::cli {
 
@@ -35,20 +36,67 @@ std::string ResolveHomeFolder(const std::string& explicitHome) {
     return HomeFolder(ProgramFilePath(nullptr), explicitHome);
 }
 
+namespace {
+
+std::optional<uint32_t> HexRgb(std::string_view digits) {
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (digits.size() == 3) {  // #rgb: each digit doubled
+        const uint32_t r = (value >> 8) & 0xF, g = (value >> 4) & 0xF, b = value & 0xF;
+        return (r * 0x11) << 16 | (g * 0x11) << 8 | b * 0x11;
+    }
+    return value;
+}
+
+// "rgb(r, g, b)", each 0..255, blanks allowed around the numbers.
+std::optional<uint32_t> FunctionRgb(std::string_view text) {
+    if (!text.starts_with("rgb(") || !text.ends_with(")")) return std::nullopt;
+    text = text.substr(4, text.size() - 5);
+    uint32_t rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = text.find(',');
+        if ((comma == std::string_view::npos) != (i == 2)) return std::nullopt;
+        std::string_view part = text.substr(0, comma);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value, 10);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value > 255) {
+            return std::nullopt;
+        }
+        rgb = rgb << 8 | value;
+        if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
+    }
+    return rgb;
+}
+
+}  // namespace
+
 std::optional<TColor> ParseColor(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    if (text[0] == '#') {
-        if (text.size() != 7) return std::nullopt;
-        uint32_t rgb = 0;
-        auto [end, ec] = std::from_chars(text.data() + 1, text.data() + text.size(), rgb, 16);
-        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-        return RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                        static_cast<uint8_t>(rgb));
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    std::optional<uint32_t> rgb;
+    if (lower[0] == '#') {
+        if (lower.size() == 4 || lower.size() == 7) rgb = HexRgb(std::string_view(lower).substr(1));
+    } else if (lower.starts_with("rgb(")) {
+        rgb = FunctionRgb(lower);
+    } else if ((lower[0] >= '0' && lower[0] <= '9') || lower[0] == '-') {
+        // The settings file's decimal colour value: blue, green, red from the high byte down
+        // (red in the low byte); negative values name system colours.
+        int32_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    } else {
+        rgb = CssColorRgb(lower);
+    }
+    if (!rgb) return std::nullopt;
+    return RGBColor(static_cast<uint8_t>(*rgb >> 16), static_cast<uint8_t>(*rgb >> 8),
+                    static_cast<uint8_t>(*rgb));
 }
 
 std::string FormatColor(TColor color) {

@@ -2,6 +2,7 @@
 // What every zorvik-cli command shares: exit statuses, the --home option, colour values on the
 // command line and the form of error messages.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,12 +15,21 @@ class Option;
 
 namespace zorvik::cli {
 
-// Exit statuses: 0 done, 1 the work failed (a file could not be read or written), 2 the command
-// line was wrong. A command's callback ends with another status by throwing
-// CLI::RuntimeError(status); RunCli turns CLI11's own parse errors into kExitUsage.
+// Exit statuses: 0 done, 1 the work failed (a sheet or an output file could not be written),
+// 2 the command line was wrong (nothing written), 3 every output was written but some picture
+// could not be read. When several apply, the first of 2, 1, 3 is the status. A command's callback
+// ends with another status by throwing CLI::RuntimeError(status); RunCli turns CLI11's own parse
+// errors into kExitUsage.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnread = 3;
+
+// A bad command line: the message is printed and the exit status is 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Parses the command line and runs the chosen command; returns the exit status. Prints help
 // and the version as asked, and CLI11's message for a usage error.
@@ -32,8 +42,10 @@ CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 // the program's location selects (portable or installed).
 std::string ResolveHomeFolder(const std::string& explicitHome);
 
-// "#rrggbb" (hex digits in either case) or a decimal colour value as the settings file stores
-// it (red in the low byte; negative values name system colours). nullopt when malformed.
+// A colour as users write it: "#rgb", "#rrggbb", "rgb(r, g, b)" (0..255 each), a CSS colour
+// name ("white", "steelblue"), letter case ignored; or a decimal colour value as the settings
+// file stores it: blue-green-red, red in the low byte (16711680 is blue), negative values name
+// system colours. nullopt when malformed.
 std::optional<TColor> ParseColor(std::string_view text);
 
 // A plain colour value (red low byte) as "#rrggbb" in lower case.

@@ -10,9 +10,9 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliPictureWorld.h"
+#include "cli/PictureOutput.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
-#include "sheets/FileReplace.h"
 
 namespace zorvik {
 
@@ -22,26 +22,8 @@ struct DecodeArgs {
     std::string home;
     std::string picture;
     std::string output;
+    std::string format;
 };
-
-// P6 with maxval 255: palette entries resolved, alpha dropped, transparent pixels written with
-// their stored colour.
-std::vector<uint8_t> ToPpm(const Bitmap& bmp) {
-    const std::string header =
-        "P6\n" + std::to_string(bmp.Width()) + " " + std::to_string(bmp.Height()) + "\n255\n";
-    std::vector<uint8_t> out(header.begin(), header.end());
-    out.reserve(out.size() +
-                static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height()) * 3);
-    for (int y = 0; y < bmp.Height(); ++y) {
-        for (int x = 0; x < bmp.Width(); ++x) {
-            const TColor c = bmp.PixelColor(x, y);
-            out.push_back(GetRValue(c));
-            out.push_back(GetGValue(c));
-            out.push_back(GetBValue(c));
-        }
-    }
-    return out;
-}
 
 std::string TransparencyText(const Bitmap& bmp) {
     if (!bmp.Transparent() || bmp.TransparentColor() == clNone) return "none";
@@ -51,6 +33,13 @@ std::string TransparencyText(const Bitmap& bmp) {
 }
 
 int RunDecode(const DecodeArgs& args) {
+    cli::TPictureOutput output;
+    try {
+        output = cli::ResolvePictureOutput(args.output, args.format);
+    } catch (const cli::UsageError& e) {
+        std::fprintf(stderr, "zorvik-cli decode: %s\n", e.what());
+        return cli::kExitUsage;
+    }
     const auto world = cli::OpenCliPictureWorld(cli::ResolveHomeFolder(args.home));
     Bitmap picture;
     std::string reason;
@@ -58,12 +47,20 @@ int RunDecode(const DecodeArgs& args) {
         cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, ToPpm(picture))) {
-        cli::PrintError(args.output, "cannot write the file");
+    std::string error;
+    try {
+        if (!cli::WritePictureOutput(output, cli::EncodePicture(picture, output.format), error)) {
+            cli::PrintError(args.output, "cannot write the file: " + error);
+            return cli::kExitFailed;
+        }
+    } catch (const std::exception& e) {
+        cli::PrintError(args.output, e.what());
         return cli::kExitFailed;
     }
-    std::printf("%dx%d bpp=%d transparent=%s\n", picture.Width(), picture.Height(),
-                picture.BitCount(), TransparencyText(picture).c_str());
+    // The description goes to stderr when stdout carries the picture.
+    std::fprintf(output.sameAsStdout ? stderr : stdout, "%dx%d bpp=%d transparent=%s\n",
+                 picture.Width(), picture.Height(), picture.BitCount(),
+                 TransparencyText(picture).c_str());
     return cli::kExitOk;
 }
 
@@ -74,12 +71,16 @@ void AddDecodeCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "decode",
         "Read PICTURE as the sheet maker does (built-in readers, or the Susie plug-ins of the "
-        "home folder) and write it to OUT as a binary PPM. Prints WIDTHxHEIGHT, the bits per "
-        "pixel and the transparent colour. Exit status: 0 done, 1 the picture could not be read "
-        "or OUT not written (nothing is written then), 2 usage error.");
+        "home folder) and write it to OUT: .ppm (binary PPM), .png or .jpg by the extension; - "
+        "is standard output (PPM, or --format); a device or pipe is written to, never replaced. "
+        "Prints WIDTHxHEIGHT, the bits per pixel and the transparent colour (on stderr when the "
+        "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
+        "not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
-    command->add_option("OUT", args->output, "PPM file to write")->required();
+    command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")
+        ->required();
+    cli::AddFormatOption(*command, args->format);
     command->callback([args] {
         const int status = RunDecode(*args);
         if (status != cli::kExitOk) throw CLI::RuntimeError(status);

@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 #include "cli/CliPictureWorld.h"
+#include "cli/JsonText.h"
+#include "cli/PictureArgs.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
+#include "platform/Paths.h"
 #include "reading/LoadPicture.h"
+#include "sheets/HtmlPage.h"
+#include "sheets/OutputFileName.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -18,55 +24,151 @@ namespace {
 struct MakeArgs {
     cli::TSheetFlags flags;
     StringList pictures;
+    bool dryRun = false;
+    bool json = false;
 };
+
+// One sheet of the run as the summary tells it.
+struct SheetRecord {
+    std::string file;  // bare file name
+    std::string page;  // bare page name, empty without pages
+    bool written = false;
+    std::string reason;  // why it was not written
+};
+
+// The sheet and page names a run would write now: the first free numbers, one after another.
+std::vector<SheetRecord> PlannedSheets(const TSheetOptions& options, int pages) {
+    std::unordered_set<std::string> taken;
+    std::vector<SheetRecord> sheets;
+    for (int page = 0; page < pages; ++page) {
+        const std::string name =
+            OutputFileName(options.outputFolder, options.prefix, [&](const std::string& n) {
+                return taken.contains(n) || FileExists(n);
+            });
+        taken.insert(name);
+        SheetRecord sheet;
+        sheet.file = ExtractFileName(name);
+        if (options.makeHtml) sheet.page = ExtractFileName(PageFileName(name));
+        sheets.push_back(sheet);
+    }
+    return sheets;
+}
+
+void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRecord>& sheets,
+               const cli::TUnreadLog& unread, const std::string& error, int status) {
+    std::string out = "{\n  \"folder\": " + cli::JsonString(folder) +
+                      ",\n  \"dry_run\": " + (dryRun ? "true" : "false") + ",\n  \"sheets\": [";
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const SheetRecord& s = sheets[i];
+        out += std::string(i ? "," : "") + "\n    {\"file\": " + cli::JsonString(s.file) +
+               ", \"page\": " + (s.page.empty() ? "null" : cli::JsonString(s.page)) +
+               ", \"written\": " + (s.written ? "true" : "false");
+        if (!s.reason.empty()) out += ", \"reason\": " + cli::JsonString(s.reason);
+        out += "}";
+    }
+    out += std::string(sheets.empty() ? "" : "\n  ") + "],\n  \"pictures_not_read\": [";
+    const auto& names = unread.Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        out += std::string(i ? "," : "") + "\n    {\"name\": " + cli::JsonString(names[i].name) +
+               ", \"reason\": " + cli::JsonString(names[i].reason) + "}";
+    }
+    out += std::string(names.empty() ? "" : "\n  ") + "],\n";
+    if (!error.empty()) out += "  \"error\": " + cli::JsonString(error) + ",\n";
+    out += "  \"status\": " + std::to_string(status) + "\n}\n";
+    std::fputs(out.c_str(), stdout);
+}
 
 int RunMake(const MakeArgs& args) {
     TSheetOptions options;
-    StringList pictures;
+    StringList names;
     try {
         options = args.flags.Options();
-        pictures = args.flags.Pictures(args.pictures);
-        if (pictures.empty()) throw cli::UsageError("no pictures to make sheets of");
+        names = args.flags.Names(args.pictures);
+        if (names.empty()) throw cli::UsageError("no pictures to make sheets of");
         if (options.outputFolder.empty()) throw cli::UsageError("no output folder: give --out DIR");
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli make: %s\n", e.what());
         return cli::kExitUsage;
     }
 
-    std::printf("%s\n", options.outputFolder.c_str());
-    std::fflush(stdout);
     const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
-    cli::TProgressBar bar;
+    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(world->FMasks));
+    cli::TUnreadLog unread;
+    for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
+    if (input.pictures.empty()) {
+        std::fprintf(stderr, "zorvik-cli make: no pictures to make sheets of\n");
+        return cli::kExitUsage;
+    }
+    const StringList& pictures = input.pictures;
     const int pages = options.PageCount(static_cast<int>(pictures.size()));
+    const int unreadStatus = unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
+
+    if (args.dryRun) {
+        const std::vector<SheetRecord> sheets = PlannedSheets(options, pages);
+        if (args.json) {
+            PrintJson(options.outputFolder, true, sheets, unread, "", unreadStatus);
+        } else {
+            std::printf("%s\n", options.outputFolder.c_str());
+            for (const SheetRecord& s : sheets) {
+                std::printf("%s\n", s.file.c_str());
+                if (!s.page.empty()) std::printf("%s\n", s.page.c_str());
+            }
+        }
+        return unreadStatus;
+    }
+
+    if (!args.json) {
+        std::printf("%s\n", options.outputFolder.c_str());
+        std::fflush(stdout);
+    }
+    cli::TProgressBar bar;
     int sheet = 1;
+    std::vector<SheetRecord> sheets;
+    std::string failedReason;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) {
         bar.Show("sheet " + std::to_string(sheet) + "/" + std::to_string(pages), position, maximum);
     };
+    callbacks.sheetFailed = [&](const std::string& fileName, const std::string& reason) {
+        bar.Clear();
+        cli::PrintError(fileName, "cannot write the sheet: " + reason);
+        failedReason = reason;
+    };
     callbacks.sheetDone = [&](const std::string& line) {
         bar.Clear();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        static const std::string kFailed = "... failed";
+        SheetRecord record;
+        record.written = !line.ends_with(kFailed);
+        record.reason = failedReason;
+        record.file = record.written ? line : line.substr(0, line.size() - kFailed.size());
+        if (options.makeHtml) record.page = ExtractFileName(PageFileName(record.file));
+        sheets.push_back(record);
+        failedReason.clear();
+        if (!args.json) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
         ++sheet;
     };
     auto loader = [&](Bitmap& target, const std::string& name) {
         std::string reason;
         const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) {
+        if (failed && !unread.Reported(name)) {
             bar.Clear();
-            std::fprintf(stderr, "zorvik-cli make: cannot read %s%s%s\n", name.c_str(),
-                         reason.empty() ? "" : ": ", reason.c_str());
+            unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
         }
         return failed;
     };
     TSheetMaker maker(options, pictures, loader, callbacks);
     const TMakeResult result = maker.Make();
     bar.Clear();
+    int status = unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
+    if (!result.completed || result.failedSheets > 0) status = cli::kExitFailed;
     if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
-        return cli::kExitFailed;
     }
-    return result.failedSheets > 0 ? cli::kExitFailed : 0;
+    if (args.json) PrintJson(options.outputFolder, false, sheets, unread, result.error, status);
+    return status;
 }
 
 }  // namespace
@@ -78,9 +180,15 @@ void AddMakeCommand(CLI::App& app) {
         "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
-        "Exit status: 0 every sheet written, 1 a sheet failed, 2 usage error.");
+        "Exit status: 0 every sheet written, 1 a sheet failed, 2 usage error, 3 every sheet "
+        "written but some picture could not be read (2 before 1 before 3).");
     args->flags.Register(*make, true);
-    make->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in sheet order")
+    make->add_flag("--dry-run,-n", args->dryRun,
+                   "Print the sheets and pages the run would write, and write nothing");
+    make->add_flag("--json", args->json,
+                   "Print a JSON summary on stdout in place of the folder and sheet lines");
+    make->add_option("pictures", args->pictures,
+                     "Picture files or folders (their pictures, in --sort order), in sheet order")
         ->type_name("PICTURE");
     make->callback([args] {
         const int status = RunMake(*args);

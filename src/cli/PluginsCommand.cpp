@@ -9,6 +9,11 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliPictureWorld.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/StringList.h"
+#include "reading/Spiload.h"
+#include "app/HomeFolder.h"
 
 namespace zorvik {
 
@@ -16,10 +21,66 @@ namespace {
 
 struct PluginsArgs {
     std::string home;
+    bool enable = false;
+    bool disable = false;
+    std::string pluginFolder;
 };
 
-void RunPlugins(const PluginsArgs& args) {
+// Where `make install` puts the shipped plug-ins, relative to the installed program:
+// PREFIX/bin/zorvik-cli and PREFIX/lib/zorvik/plugins/.
+std::string InstalledPluginFolder() {
+    const std::filesystem::path program = ProgramFilePath(nullptr);
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(
+        program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR, ec);
+    return ec ? (program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR).string() : folder.string();
+}
+
+bool HoldsPlugins(const std::string& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (MatchesMask(it->path().filename().string(), "*.spi")) return true;
+    }
+    return false;
+}
+
+// --enable: susieplg.cnf in the home folder names the plug-in folder. --disable: removes it.
+int ChangeSettings(const PluginsArgs& args, const std::string& home) {
+    const std::string settings = home + kPluginSettingsFile;
+    if (args.disable) {
+        std::error_code ec;
+        if (!std::filesystem::remove(settings, ec) && ec) {
+            cli::PrintError(settings, "cannot remove the file: " + ec.message());
+            return cli::kExitFailed;
+        }
+        std::printf("Disabled: %s removed\n", settings.c_str());
+        return cli::kExitOk;
+    }
+    const std::string folder =
+        args.pluginFolder.empty() ? InstalledPluginFolder() : args.pluginFolder;
+    if (!HoldsPlugins(folder)) {
+        cli::PrintError(folder, "no plug-ins (*.spi) in this folder");
+        return cli::kExitFailed;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    try {
+        SaveStringsToFile({folder}, settings);
+    } catch (const Exception& e) {
+        cli::PrintError(settings, std::string("cannot write the file: ") + e.what());
+        return cli::kExitFailed;
+    }
+    std::printf("Enabled: %s names %s\n", settings.c_str(), folder.c_str());
+    return cli::kExitOk;
+}
+
+int RunPlugins(const PluginsArgs& args) {
     const std::string home = cli::ResolveHomeFolder(args.home);
+    if (args.enable || args.disable) {
+        const int status = ChangeSettings(args, home);
+        if (status != cli::kExitOk) return status;
+    }
     const auto world = cli::OpenCliPictureWorld(home);
 
     std::printf("World: %s\n", world->FSusieReady ? "Susie plug-ins" : "built-in readers");
@@ -42,6 +103,7 @@ void RunPlugins(const PluginsArgs& args) {
         std::printf("  %s\t%s\n", pairs[i].c_str(), pairs[i + 1].c_str());
     }
     std::printf("File masks: %s\n", world->FMasks.at(0).c_str());
+    return cli::kExitOk;
 }
 
 }  // namespace
@@ -51,9 +113,26 @@ void AddPluginsCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "plugins",
         "Show the reading world of the home folder: built-in readers, or the Susie "
-        "plug-ins named by its susieplg.cnf, with their file masks");
+        "plug-ins named by its susieplg.cnf, with their file masks. --enable writes a "
+        "susieplg.cnf naming the installed plug-ins (PREFIX/lib/zorvik/plugins), --disable "
+        "removes it. Exit status: 0 done, 1 the settings file could not be changed, 2 usage "
+        "error.");
     cli::AddHomeOption(*command, args->home);
-    command->callback([args] { RunPlugins(*args); });
+    auto* enable = command->add_flag(
+        "--enable", args->enable,
+        "Write susieplg.cnf in the home folder naming the installed plug-in folder");
+    auto* disable = command->add_flag("--disable", args->disable,
+                                      "Remove susieplg.cnf from the home folder (built-in readers)");
+    enable->excludes(disable);
+    command
+        ->add_option("--plugin-folder", args->pluginFolder,
+                     "With --enable: the plug-in folder to name instead of the installed one")
+        ->type_name("DIR")
+        ->needs(enable);
+    command->callback([args] {
+        const int status = RunPlugins(*args);
+        if (status != cli::kExitOk) throw CLI::RuntimeError(status);
+    });
 }
 
 }  // namespace zorvik

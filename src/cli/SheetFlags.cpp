@@ -6,8 +6,6 @@
 
 #include "app/HomeFolder.h"
 #include "app/Settings.h"
-#include "picturelist/ListCommands.h"
-#include "picturelist/PictureList.h"
 #include "platform/Errors.h"
 
 namespace zorvik::cli {
@@ -78,7 +76,10 @@ void ParseGrid(const std::string& text, int& divX, int& divY) {
 
 TColor ParseColorFlag(const std::string& text, const std::string& flag) {
     if (const std::optional<TColor> color = ParseColor(text)) return *color;
-    throw UsageError(flag + " takes #rrggbb or a decimal colour value, not \"" + text + "\"");
+    throw UsageError(flag +
+                     " takes #rgb, #rrggbb, rgb(r,g,b), a CSS colour name or a decimal "
+                     "blue-green-red value, not \"" +
+                     text + "\"");
 }
 
 void ParseFontSpec(const std::string& text, Font& font) {
@@ -130,7 +131,7 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
     AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
               names_);
-    command.add_option("--background", background_, "Sheet background COLOR (#rrggbb or decimal)")
+    command.add_option("--background", background_, "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal blue-green-red value")
         ->type_name("COLOR");
     command.add_option("--label-background", labelBackground_, "Label background COLOR")
         ->type_name("COLOR");
@@ -143,8 +144,20 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--caption-position", captionPosition_, "Caption at the top or bottom")
         ->type_name("top|bottom");
     command
-        .add_option("--list", list_, "FILE with one picture name per line (first comma-text field)")
+        .add_option("--list", list_,
+                    "FILE with one picture name per line, taken whole (- reads standard input)")
         ->type_name("FILE");
+    command
+        .add_option("--list0", list0_,
+                    "FILE with picture names separated by NUL bytes, as find -print0 writes "
+                    "them (- reads standard input)")
+        ->type_name("FILE");
+    command
+        .add_option("--sort", sort_,
+                    "Order of the pictures taken from a folder: name (default), natural or mtime")
+        ->type_name("name|natural|mtime");
+    command.add_flag("--recursive,-r", recursive_,
+                     "Take the pictures of a folder's sub-folders too");
     if (!outputFlags) return;
     prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")
                         ->type_name("TEXT");
@@ -193,19 +206,23 @@ TSheetOptions TSheetFlags::Options() const {
 
 std::string TSheetFlags::Home() const { return ResolveHomeFolder(home_); }
 
-StringList TSheetFlags::Pictures(const StringList& positional) const {
-    TPictureList list;
-    for (const std::string& name : positional) list.Add(name);
-    if (!list_.empty()) {
-        std::string text;
-        try {
-            text = JoinLines(LoadStringsFromFile(list_));
-        } catch (const Exception&) {
-            throw UsageError("cannot read the list file \"" + list_ + "\"");
-        }
-        AddFromClipboardText(list, text, false);
+StringList TSheetFlags::Names(const StringList& positional) const {
+    if (!list_.empty() && list_ == "-" && list0_ == "-") {
+        throw UsageError("--list - and --list0 - cannot both read standard input");
     }
-    return list.Items();
+    if (!sort_.empty()) ParseFolderOrder(sort_);
+    StringList names = positional;
+    for (const auto& [file, separator] : {std::pair{&list_, '\n'}, std::pair{&list0_, '\0'}}) {
+        if (file->empty()) continue;
+        const StringList listed = ReadNameList(*file, separator);
+        names.insert(names.end(), listed.begin(), listed.end());
+    }
+    return names;
+}
+
+TPictureArgs TSheetFlags::Pictures(const StringList& names, std::string_view masks) const {
+    const TFolderOrder order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
+    return CollectPictures(names, masks, order, recursive_);
 }
 
 }  // namespace zorvik::cli

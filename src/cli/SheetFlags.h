@@ -4,11 +4,11 @@
 // before anything is written.
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/PictureArgs.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/StringList.h"
@@ -20,12 +20,6 @@ class Option;
 }  // namespace CLI
 
 namespace zorvik::cli {
-
-// A bad command line: the message is printed and the exit status is 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // "640x480" or "640 x 480": the index of that sheet size. Throws UsageError.
 int ParseSheetSize(const std::string& text);
@@ -40,15 +34,20 @@ int ParseInt(const std::string& text, int min, int max, const std::string& what)
 
 class TSheetFlags {
 public:
-    // Adds --home, the appearance flags and --list; with outputFlags also --prefix, --out,
-    // --html/--no-html, --quality, --gray/--color.
+    // Adds --home, the appearance flags and the picture flags (--list, --list0, --sort,
+    // --recursive); with outputFlags also --prefix, --out, --html/--no-html, --quality,
+    // --gray/--color.
     void Register(CLI::App& command, bool outputFlags);
     // The settings file's options (defaults when there is none) with the flags applied.
     TSheetOptions Options() const;
     // The home folder of this run, ending with '/'.
     std::string Home() const;
-    // The pictures named on the command line, then those of --list, each name once.
-    StringList Pictures(const StringList& positional) const;
+    // The names on the command line, then those of --list and --list0 (unchecked). Throws
+    // UsageError when a list file cannot be read or --sort is wrong.
+    StringList Names(const StringList& positional) const;
+    // The names checked and folders expanded (--sort, --recursive) against the reading world's
+    // masks (FMasks item 0).
+    TPictureArgs Pictures(const StringList& names, std::string_view masks) const;
 
 private:
     // A pair of flags that set an option on or off; giving both is a usage error.
@@ -61,7 +60,8 @@ private:
                           const std::string& onHelp, const std::string& offHelp, Switch& sw);
 
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
-        caption_, captionFont_, captionColor_, captionPosition_, list_;
+        caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_;
+    bool recursive_ = false;
     Switch names_, html_, gray_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;

@@ -1,5 +1,5 @@
-// zorvik-cli view: the View Only sheet starting at list item N, written as a binary PPM of the
-// sheet size. No JPEG, no page.
+// zorvik-cli view: the View Only sheet starting at list item N, written as a picture file of the
+// sheet size (PPM, PNG or JPEG by the extension). No sheet JPEG, no page.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "cli/CliPictureWorld.h"
+#include "cli/PictureArgs.h"
+#include "cli/PictureOutput.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
-#include "sheets/FileReplace.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -23,49 +24,46 @@ struct ViewArgs {
     StringList pictures;
     int at = 0;
     std::string output;
+    std::string format;
 };
-
-// Binary PPM (P6): header, then red, green, blue of every pixel, rows from the top.
-std::vector<uint8_t> PpmBytes(const Bitmap& sheet) {
-    const std::string header =
-        "P6\n" + std::to_string(sheet.Width()) + " " + std::to_string(sheet.Height()) + "\n255\n";
-    std::vector<uint8_t> bytes(header.begin(), header.end());
-    bytes.reserve(bytes.size() + 3 * static_cast<size_t>(sheet.Width()) * sheet.Height());
-    for (int y = 0; y < sheet.Height(); ++y) {
-        const uint8_t* row = sheet.ScanLine(y);
-        for (int x = 0; x < sheet.Width(); ++x) {
-            bytes.insert(bytes.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
-        }
-    }
-    return bytes;
-}
 
 int RunView(const ViewArgs& args) {
     TSheetOptions options;
-    StringList pictures;
+    StringList names;
+    cli::TPictureOutput output;
     try {
         options = args.flags.Options();
-        pictures = args.flags.Pictures(args.pictures);
-        if (pictures.empty()) throw cli::UsageError("no pictures to show");
-        if (args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
-            throw cli::UsageError("--at must be from 0 to " + std::to_string(pictures.size() - 1));
-        }
+        names = args.flags.Names(args.pictures);
+        output = cli::ResolvePictureOutput(args.output, args.format);
+        if (names.empty()) throw cli::UsageError("no pictures to show");
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli view: %s\n", e.what());
         return cli::kExitUsage;
     }
 
     const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
+    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(world->FMasks));
+    cli::TUnreadLog unread;
+    for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
+    const StringList& pictures = input.pictures;
+    if (pictures.empty() || args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
+        std::fprintf(stderr, "zorvik-cli view: %s\n",
+                     pictures.empty() ? "no pictures to show"
+                                      : ("--at must be from 0 to " +
+                                         std::to_string(pictures.size() - 1))
+                                            .c_str());
+        return cli::kExitUsage;
+    }
+
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
     auto loader = [&](Bitmap& target, const std::string& name) {
         std::string reason;
         const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) {
+        if (failed && !unread.Reported(name)) {
             bar.Clear();
-            std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
-                         reason.empty() ? "" : ": ", reason.c_str());
+            unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
         }
         return failed;
     };
@@ -77,12 +75,19 @@ int RunView(const ViewArgs& args) {
         std::fprintf(stderr, "zorvik-cli view: stopped: %s\n", error.c_str());
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, PpmBytes(maker.Sheet()))) {
-        std::fprintf(stderr, "zorvik-cli view: cannot write %s\n", args.output.c_str());
+    try {
+        const std::vector<uint8_t> bytes = cli::EncodePicture(
+            maker.Sheet(), output.format, maker.Options().jpegQuality, maker.Options().grayScale);
+        if (!cli::WritePictureOutput(output, bytes, error)) {
+            cli::PrintError(args.output, "cannot write the file: " + error);
+            return cli::kExitFailed;
+        }
+    } catch (const std::exception& e) {
+        cli::PrintError(args.output, e.what());
         return cli::kExitFailed;
     }
-    std::printf("%s\n", args.output.c_str());
-    return 0;
+    if (!output.sameAsStdout) std::printf("%s\n", args.output.c_str());
+    return unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
 }
 
 }  // namespace
@@ -91,16 +96,20 @@ void AddViewCommand(CLI::App& app) {
     auto args = std::make_shared<ViewArgs>();
     CLI::App* view = app.add_subcommand(
         "view",
-        "Draw the View Only sheet that starts at picture N of the list and write it as a binary "
-        "PPM file of the sheet size. Nothing else is written. Exit status: 0 written, 1 failed, "
-        "2 usage error.");
+        "Draw the View Only sheet that starts at picture N of the list and write it as a picture "
+        "of the sheet size: .ppm (binary PPM), .png or .jpg by the extension, - for standard "
+        "output. Nothing else is written. Exit status: 0 written, 1 failed, 2 usage error, 3 "
+        "written but some picture could not be read (2 before 1 before 3).");
     args->flags.Register(*view, false);
     view->add_option("--at", args->at, "List index of the sheet's first picture (default 0)")
         ->type_name("N");
-    view->add_option("-o,--output", args->output, "The PPM file to write")
-        ->type_name("FILE.ppm")
+    view->add_option("-o,--output", args->output,
+                     "The picture file to write: FILE.ppm, FILE.png, FILE.jpg, - or a device")
+        ->type_name("FILE")
         ->required();
-    view->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in list order")
+    cli::AddFormatOption(*view, args->format);
+    view->add_option("pictures", args->pictures,
+                     "Picture files or folders (their pictures, in --sort order), in list order")
         ->type_name("PICTURE");
     view->callback([args] {
         const int status = RunView(*args);

@@ -1,6 +1,8 @@
 #include "sheets/JpegWriter.h"
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -137,9 +139,9 @@ std::vector<uint8_t> ToRgbRows(const Bitmap& sheet24) {
 
 }  // namespace
 
-bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale) {
+std::vector<uint8_t> EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale) {
     try {
-        if (sheet.Empty()) return false;
+        if (sheet.Empty()) return {};
         if (quality < 1) quality = 1;
         if (quality > 100) quality = 100;
         std::vector<uint8_t> rgb =
@@ -147,11 +149,25 @@ bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality
         RgbRows rows{rgb.data(), static_cast<JDIMENSION>(sheet.Width()),
                      static_cast<JDIMENSION>(sheet.Height())};
         std::vector<uint8_t> encoded;
-        if (!Encode(rows, quality, grayScale, encoded)) return false;
-        return WriteFileReplacing(fileName, encoded);
+        if (!Encode(rows, quality, grayScale, encoded)) return {};
+        return encoded;
     } catch (...) {
+        return {};
+    }
+}
+
+bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale,
+                   std::string* reason) {
+    const std::vector<uint8_t> encoded = EncodeSheetJpeg(sheet, quality, grayScale);
+    if (encoded.empty()) {
+        if (reason != nullptr) *reason = "the sheet could not be encoded";
         return false;
     }
+    // The writer leaves errno as its failing call set it.
+    errno = 0;
+    if (WriteFileReplacing(fileName, encoded)) return true;
+    if (reason != nullptr) *reason = errno != 0 ? std::strerror(errno) : "cannot write the file";
+    return false;
 }
 
 }  // namespace zorvik

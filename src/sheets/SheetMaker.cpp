@@ -134,11 +134,14 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
 void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string& folder = options_.outputFolder;
     const std::string name = OutputFileName(folder, options_.prefix);
-    const bool written = SaveSheetJpeg(sheet_, name, options_.jpegQuality, options_.grayScale);
+    std::string reason;
+    const bool written =
+        SaveSheetJpeg(sheet_, name, options_.jpegQuality, options_.grayScale, &reason);
     const std::string line = DoneListLine(name, written);
     if (!written) {
         ++run_.failedSheets;
         if (callbacks_.status) callbacks_.status(kWriteFailed);
+        if (callbacks_.sheetFailed) callbacks_.sheetFailed(name, reason);
     }
     run_.doneLines.push_back(line);
     if (callbacks_.sheetDone) callbacks_.sheetDone(line);

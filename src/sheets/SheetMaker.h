@@ -28,6 +28,9 @@ struct TSheetCallbacks {
     std::function<void(const std::string& text)> status;
     // One line of the output-done list as each sheet of a Make run is written or fails.
     std::function<void(const std::string& line)> sheetDone;
+    // Before the sheetDone line of a sheet whose JPEG could not be written: its file name and
+    // why (the system's error text).
+    std::function<void(const std::string& fileName, const std::string& reason)> sheetFailed;
 };
 
 struct TMakeResult {

@@ -11,10 +11,14 @@ struct CliResult {
     std::string err;
 };
 
-// Runs ZORVIK_CLI_PATH with args (no shell), stdin from /dev/null, in workFolder when given.
-// env entries ("NAME=value") are added to the environment of the child (a later entry of the same
-// name wins).
+// Runs ZORVIK_CLI_PATH with args (no shell), stdin from /dev/null (or the text input when
+// given), in workFolder when given. env entries ("NAME=value") are added to the environment of
+// the child (a later entry of the same name wins).
 CliResult RunCli(const std::vector<std::string>& args, const std::string& workFolder = "",
-                 const std::vector<std::string>& env = {});
+                 const std::vector<std::string>& env = {}, const std::string* input = nullptr);
+
+// The same for any program: program is argv[0].
+CliResult RunProgram(const std::vector<std::string>& argv, const std::string& workFolder = "",
+                     const std::vector<std::string>& env = {}, const std::string* input = nullptr);
 
 }  // namespace zorvik::test

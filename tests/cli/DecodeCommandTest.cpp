@@ -150,7 +150,7 @@ TEST(CliDecode, AnUnwritableOutputFailsAndLeavesNothing) {
     const auto r = RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), out});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "zorvik-cli: " + out + ": cannot write the file\n");
+    EXPECT_EQ(r.err, "zorvik-cli: " + out + ": cannot write the file: No such file or directory\n");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"p.png"});
 }
 

@@ -76,11 +76,13 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--quality", "0"},
         {"--quality", "101"},
         {"--background", "#12345"},
-        {"--label-background", "red"},
+        {"--label-background", "reddish"},
+        {"--sort", "size"},
         {"--caption-position", "middle"},
         {"--html", "--no-html"},
         {"--caption-font", "Serif:huge"},
         {"--list", s.dir.File("no-such-list.txt")},
+        {"--list0", s.dir.File("no-such-list")},
     };
     for (const StringList& flags : bad) {
         StringList head{"make", "--out", s.out};
@@ -126,27 +128,6 @@ TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {
     EXPECT_EQ(o2.out, s.out + "\nFLAG-00000.jpg\n");
     EXPECT_FALSE(FileExists(s.out + "/FLAG-00000.html"));
     EXPECT_EQ(ReadFileText(cfg), before);
-}
-
-TEST(MakeCommand, ListFileUsesTheCommaTextRule) {
-    CliFolder s;
-    const std::string list = s.dir.File("list.txt");
-    // A quoted field may hold commas and blanks; an unquoted one ends at the first blank or
-    // comma; names that are not files are skipped, as from the clipboard.
-    const std::string comma = s.dir.File("pics/a, b.jpg");
-    std::filesystem::copy_file(s.pictures[0], comma);
-    test::WriteFileText(list, "\"" + comma + "\",ignored\r\n" + s.pictures[2] + "\n\"" +
-                                  s.pictures[4] + "\",x\n" + s.dir.File("pics/none.jpg") + "\n");
-    const test::CliResult o = test::RunCli(
-        {"make", "--home", s.home, "--out", s.out, "--grid", "2x2", "--html", "--list", list});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, s.out + "\nTHUMB-00000.jpg\n");
-    const std::string page = ReadFileText(s.out + "/THUMB-00000.html");
-    size_t areas = 0;
-    for (size_t p = 0; (p = page.find("<AREA", p)) != std::string::npos; ++p) ++areas;
-    EXPECT_EQ(areas, 2u);
-    EXPECT_NE(page.find("HREF=\"../pics/a%2C%20b.jpg\""), std::string::npos);
-    EXPECT_NE(page.find("HREF=\"../pics/p%204.jpg\""), std::string::npos);
 }
 
 TEST(ViewCommand, WritesThePpmSheetFromIndexN) {

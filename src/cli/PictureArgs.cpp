@@ -1,0 +1,230 @@
+#include "cli/PictureArgs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "cli/CliCommon.h"
+#include "picturelist/PictureList.h"
+#include "platform/Paths.h"
+#include "reading/Spiload.h"
+
+namespace zorvik::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Reads all of fd, at most kMaxListBytes. Returns an errno value, 0 when read.
+int ReadAll(int fd, std::string& text) {
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (text.size() + static_cast<size_t>(n) > kMaxListBytes) return EFBIG;
+        text.append(block, static_cast<size_t>(n));
+    }
+}
+
+struct FolderEntry {
+    std::string name;
+    fs::file_time_type mtime;
+};
+
+// Pictures under folder (a '/' ends it), appended to out; returns the error text of the folder
+// itself, empty when it could be listed.
+std::string ListFolder(const std::string& folder, std::string_view masks, bool recursive,
+                       std::vector<FolderEntry>& out) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return ec.message();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return ec.message();
+        const fs::directory_entry& entry = *it;
+        const std::string name = folder + entry.path().filename().string();
+        std::error_code statError;
+        if (entry.is_directory(statError)) {
+            if (recursive && !entry.is_symlink(statError)) {
+                ListFolder(name + "/", masks, recursive, out);
+            }
+            continue;
+        }
+        if (!entry.is_regular_file(statError)) continue;
+        if (!MatchesMask(ExtractFileName(name), masks)) continue;
+        out.push_back({name, entry.last_write_time(statError)});
+    }
+    return "";
+}
+
+void SortEntries(std::vector<FolderEntry>& entries, TFolderOrder order) {
+    switch (order) {
+        case TFolderOrder::Name:
+            std::sort(entries.begin(), entries.end(),
+                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            break;
+        case TFolderOrder::Natural:
+            std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+                return NaturalLess(a.name, b.name);
+            });
+            break;
+        case TFolderOrder::Mtime:
+            std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+                if (a.mtime != b.mtime) return a.mtime < b.mtime;
+                return a.name < b.name;
+            });
+            break;
+    }
+}
+
+// Why a file name will not give a picture; empty when it may.
+std::string FileProblem(const std::string& name, const struct stat& st, std::string_view masks) {
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (!MatchesMask(ExtractFileName(name), masks)) {
+        return "not a picture file the reading world reads (" + std::string(masks) + ")";
+    }
+    // O_NONBLOCK: the name was a regular file a moment ago, but must not block if it changed.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ErrnoText(errno);
+    ::close(fd);
+    return "";
+}
+
+}  // namespace
+
+TFolderOrder ParseFolderOrder(const std::string& text) {
+    if (text == "name") return TFolderOrder::Name;
+    if (text == "natural") return TFolderOrder::Natural;
+    if (text == "mtime") return TFolderOrder::Mtime;
+    throw UsageError("--sort must be name, natural or mtime, not \"" + text + "\"");
+}
+
+StringList ReadNameList(const std::string& fileName, char separator) {
+    std::string text;
+    int error = 0;
+    if (fileName == "-") {
+        error = ReadAll(STDIN_FILENO, text);
+    } else {
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0) {
+                error = errno;
+            } else if (S_ISDIR(st.st_mode)) {
+                error = EISDIR;
+            } else if (!S_ISREG(st.st_mode)) {
+                ::close(fd);
+                throw UsageError("the list file \"" + fileName +
+                                 "\" is not a regular file (give - to read standard input)");
+            } else {
+                error = ReadAll(fd, text);
+            }
+            ::close(fd);
+        }
+    }
+    if (error != 0) {
+        throw UsageError("cannot read the list file \"" + fileName + "\": " + ErrnoText(error));
+    }
+    StringList names;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(start, end - start);
+        if (separator == '\n' && !name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty()) names.push_back(std::move(name));
+        start = end + 1;
+    }
+    return names;
+}
+
+TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TFolderOrder order,
+                             bool recursive) {
+    TPictureArgs result;
+    TPictureList list;
+    std::unordered_set<std::string> reported;
+    auto report = [&](const std::string& name, const std::string& reason) {
+        if (reported.insert(name).second) result.unread.push_back({name, reason});
+    };
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) {
+            report(name, ErrnoText(errno));
+            list.Add(name);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            std::vector<FolderEntry> entries;
+            const std::string error = ListFolder(IncludeTrailingSlash(name), masks, recursive, entries);
+            if (!error.empty()) {
+                report(name, error);
+            } else if (entries.empty()) {
+                report(name, std::string("a folder without pictures the reading world reads") +
+                                 (recursive ? "" : " (give --recursive to take its sub-folders)"));
+            }
+            SortEntries(entries, order);
+            for (const FolderEntry& e : entries) list.Add(e.name);
+            continue;
+        }
+        const std::string problem = FileProblem(name, st, masks);
+        if (!problem.empty()) report(name, problem);
+        list.Add(name);
+    }
+    result.pictures = list.Items();
+    return result;
+}
+
+std::string ReadableMasks(const StringList& fmasks) {
+    return fmasks.empty() || fmasks[0].empty() ? NativeMasks().at(0) : fmasks[0];
+}
+
+bool TUnreadLog::Report(const std::string& name, const std::string& reason) {
+    if (!names_.insert(name).second) return false;
+    list_.push_back({name, reason});
+    PrintError(name, reason);
+    return true;
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && isDigit(a[ie])) ++ie;
+            while (je < b.size() && isDigit(b[je])) ++je;
+            std::string_view da = a.substr(i, ie - i), db = b.substr(j, je - j);
+            while (da.size() > 1 && da.front() == '0') da.remove_prefix(1);
+            while (db.size() > 1 && db.front() == '0') db.remove_prefix(1);
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (da != db) return da < db;
+            // Equal values: fewer leading zeros first, so that the order stays total.
+            if (ie - i != je - j) return ie - i < je - j;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        }
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+}  // namespace zorvik::cli

@@ -1,0 +1,70 @@
+#pragma once
+// The picture names of a `make` or `view` command, checked before the run: names from the
+// command line and from list files, folders expanded to the pictures they hold, and every name
+// that cannot be read reported with its reason. A name that cannot be read keeps its cell (the
+// sheet layout does not shift); a folder is replaced by its pictures.
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/StringList.h"
+
+namespace zorvik::cli {
+
+// The order of the pictures taken from one folder.
+enum class TFolderOrder {
+    Name,     // byte order of the names
+    Natural,  // runs of digits compared as numbers: p2 before p10
+    Mtime,    // oldest first, ties in name order
+};
+
+// "name", "natural", "mtime"; throws UsageError otherwise.
+TFolderOrder ParseFolderOrder(const std::string& text);
+
+// A name that will not give a picture, and why (one line "zorvik-cli: NAME: REASON").
+struct TUnreadName {
+    std::string name;
+    std::string reason;
+};
+
+struct TPictureArgs {
+    StringList pictures;               // sheet order, each name once
+    std::vector<TUnreadName> unread;   // in the order found, each name once
+};
+
+// The names of a list file, whole: separator '\n' (a CR before it is dropped, empty lines are
+// skipped) or '\0'. "-" reads standard input. The file must be a regular file of at most
+// kMaxListBytes. Throws UsageError naming the file and the reason.
+inline constexpr size_t kMaxListBytes = 64u << 20;
+StringList ReadNameList(const std::string& fileName, char separator);
+
+// Checks each name against the file system and masks (the reading world's file masks, FMasks
+// item 0). Files that cannot be read or do not match the masks stay in the list and are
+// reported. A folder is replaced by the files in it that match the masks, sorted by order;
+// with recursive also those of its sub-folders (symbolic links to folders are not followed).
+TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TFolderOrder order,
+                             bool recursive);
+
+// The names of a run that gave no picture: each printed once on stderr as
+// "zorvik-cli: NAME: REASON" when first reported (before the run or when the sheet is drawn).
+class TUnreadLog {
+public:
+    // False when name was reported already (nothing printed then).
+    bool Report(const std::string& name, const std::string& reason);
+    bool Reported(const std::string& name) const { return names_.contains(name); }
+    const std::vector<TUnreadName>& Names() const { return list_; }
+
+private:
+    std::unordered_set<std::string> names_;
+    std::vector<TUnreadName> list_;
+};
+
+// The masks of the files a reading world reads: FMasks item 0, or the built-in readers' masks
+// when the world gave none.
+std::string ReadableMasks(const StringList& fmasks);
+
+// Natural order of two names: runs of digits compare by value, the rest byte by byte.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+}  // namespace zorvik::cli

@@ -1,0 +1,278 @@
+// zorvik-cli make and view: every name is checked before the run and reported once, folders are
+// expanded, list files give whole names, and the exit status tells what happened.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "sheets/HtmlPage.h"
+#include "support/JpegFixtures.h"
+#include "support/PictureBytes.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::ReadFileText;
+using test::RunCli;
+using test::TempDir;
+
+const std::string kNativeMasks = "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png";
+
+void WritePng(const std::string& name, uint8_t level = 90) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    test::WriteFileBytes(name, test::SolidPng(30, 20, level, 10, 200));
+}
+
+// The AREA links of a page in order, percent-decoded (relative to the page's folder).
+std::vector<std::string> AreaLinks(const std::string& page) {
+    std::vector<std::string> links;
+    const std::string text = ReadFileText(page);
+    for (size_t p = 0; (p = text.find("<AREA", p)) != std::string::npos; ++p) {
+        const size_t start = text.find("HREF=\"", p) + 6;
+        std::string link = text.substr(start, text.find('"', start) - start);
+        // The page HTML-escapes the percent-encoded link; only &amp; can occur in it.
+        for (size_t a; (a = link.find("&amp;")) != std::string::npos;) link.replace(a, 5, "&");
+        links.push_back(PercentDecode(link));
+    }
+    return links;
+}
+
+// The lines of stderr.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+struct Folder {
+    TempDir dir;
+    std::string home = dir.File("home");
+    std::string out = dir.File("out");
+    Folder() {
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(out);
+    }
+    std::vector<std::string> Make(std::vector<std::string> extra,
+                                  const std::string& outFolder = "") const {
+        std::vector<std::string> args{"make",  "--home",
+                                      home,    "--out",
+                                      outFolder.empty() ? out : outFolder,
+                                      "--grid", "4x4",
+                                      "--html"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+};
+
+TEST(CliInput, EveryNameThatGivesNoPictureIsReportedOnceAndKeepsItsCell) {
+    Folder f;
+    const std::string good = f.dir.File("pics/good.png");
+    WritePng(good);
+    const std::string missing = f.dir.File("pics/gone.jpg");
+    const std::string text = f.dir.File("pics/notes.txt");
+    test::WriteFileText(text, "not a picture\n");
+    const std::string damaged = f.dir.File("pics/damaged.jpg");
+    test::WriteFileBytes(damaged, {0xFF, 0xD8, 0xFF, 0xFF, 0x00, 0x01});
+    const std::string fifo = f.dir.File("pics/pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string empty = f.dir.File("pics/empty");
+    std::filesystem::create_directories(empty);
+
+    struct Case {
+        std::string name;
+        std::string reason;  // the whole reason; empty: any (the reader's message)
+        bool cell;           // keeps a cell on the sheet
+    };
+    const Case cases[] = {
+        {missing, "No such file or directory", true},
+        {text, "not a picture file the reading world reads (" + kNativeMasks + ")", true},
+        {fifo, "not a regular file", true},
+        {damaged, "", true},
+        {empty,
+         "a folder without pictures the reading world reads (give --recursive to take its "
+         "sub-folders)",
+         false},
+    };
+    std::vector<std::string> names{good};
+    for (const Case& c : cases) names.push_back(c.name);
+    names.push_back(missing);  // a name given twice is listed and reported once
+    const test::CliResult r = RunCli(f.Make(names));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, f.out + "\nTHUMB-00000.jpg\n");
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), std::size(cases)) << r.err;
+    for (const Case& c : cases) {
+        const std::string head = "zorvik-cli: " + c.name + ": ";
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.starts_with(head); });
+        ASSERT_NE(line, lines.end()) << c.name << "\n" << r.err;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(*line, head + c.reason);
+        }
+        EXPECT_GT(line->size(), head.size());
+    }
+    // The layout does not shift: every file name keeps its cell, in the order given.
+    std::vector<std::string> expected{"../pics/good.png"};
+    for (const Case& c : cases) {
+        if (c.cell) expected.push_back("../pics/" + std::filesystem::path(c.name).filename().string());
+    }
+    EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
+}
+
+TEST(CliInput, UnreadableFileIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    Folder f;
+    const std::string locked = f.dir.File("locked.png");
+    WritePng(locked);
+    chmod(locked.c_str(), 0);
+    const test::CliResult r = RunCli(f.Make({locked}));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "zorvik-cli: " + locked + ": Permission denied\n");
+}
+
+// Exit statuses and their precedence: 2 before 1 before 3 before 0.
+TEST(CliInput, ExitStatusesAndTheirPrecedence) {
+    Folder f;
+    const std::string good = f.dir.File("good.png");
+    WritePng(good);
+    const std::string missing = f.dir.File("gone.png");
+    const std::string noFolder = f.dir.File("no/such/folder");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"all written", {good}, "", 0},
+        {"a sheet failed", {good}, noFolder, 1},
+        {"usage error", {"--grid", "1x1", good}, "", 2},
+        {"a picture not read", {good, missing}, "", 3},
+        {"not read and a sheet failed", {good, missing}, noFolder, 1},
+        {"not read and a usage error", {"--grid", "1x1", good, missing}, "", 2},
+    };
+    for (const Case& c : cases) {
+        const test::CliResult r = RunCli(f.Make(c.args, c.out));
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    }
+}
+
+TEST(CliInput, FoldersExpandInTheChosenOrder) {
+    Folder f;
+    const std::string pics = f.dir.File("pics");
+    // Modification times run against the name order.
+    const std::vector<std::string> files{"p10.jpg", "p2.PNG", "p1.png", "sub/p3.png",
+                                         "sub/deeper/p0.png"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = pics + "/" + files[i];
+        if (files[i].ends_with(".jpg")) {
+            std::filesystem::create_directories(pics);
+            test::WriteFileBytes(name, test::EncodeJpeg(test::SolidJpeg(20, 10, {1, 2, 3})));
+        } else {
+            WritePng(name);
+        }
+        std::filesystem::last_write_time(
+            name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - i));
+    }
+    test::WriteFileText(pics + "/readme.txt", "skipped without a word\n");
+    struct Case {
+        std::vector<std::string> flags;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {{}, {"p1.png", "p10.jpg", "p2.PNG"}},
+        {{"--sort", "name"}, {"p1.png", "p10.jpg", "p2.PNG"}},
+        {{"--sort", "natural"}, {"p1.png", "p2.PNG", "p10.jpg"}},
+        {{"--sort", "mtime"}, {"p10.jpg", "p2.PNG", "p1.png"}},
+        {{"--recursive"}, {"p1.png", "p10.jpg", "p2.PNG", "sub/deeper/p0.png", "sub/p3.png"}},
+        {{"-r", "--sort", "mtime"},
+         {"p10.jpg", "p2.PNG", "p1.png", "sub/p3.png", "sub/deeper/p0.png"}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& flag : c.flags) label += flag + " ";
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        std::vector<std::string> args = c.flags;
+        args.push_back(pics + "/");
+        const test::CliResult r = RunCli(f.Make(args));
+        EXPECT_EQ(r.status, 0) << label << r.err;
+        EXPECT_EQ(r.err, "") << label;
+        std::vector<std::string> expected;
+        for (const std::string& l : c.links) expected.push_back("../pics/" + l);
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected) << label;
+    }
+    const test::CliResult bad = RunCli(f.Make({"--sort", "size", pics}));
+    EXPECT_EQ(bad.status, 2);
+}
+
+TEST(CliInput, ListFilesGiveWholeNames) {
+    Folder f;
+    // Names a comma-text rule would cut: blanks, commas, quotes; one with a newline for --list0.
+    const std::vector<std::string> names{f.dir.File("p/a b.png"), f.dir.File("p/c, d.png"),
+                                         f.dir.File("p/\"e\" f.png"), f.dir.File("p/g\nh.png")};
+    for (const std::string& n : names) WritePng(n);
+    const std::string missing = f.dir.File("p/missing one.png");
+    const auto link = [](const std::string& name) {
+        return "../p/" + std::filesystem::path(name).filename().string();
+    };
+    const std::string lines = names[0] + "\r\n" + names[1] + "\n\n" + missing + "\n" + names[2];
+    std::string nul;
+    for (const std::string& n : {names[3], names[0], missing}) nul += n + '\0';
+    test::WriteFileText(f.dir.File("list.txt"), lines);
+    test::WriteFileText(f.dir.File("list0"), nul);
+    struct Case {
+        const char* what;
+        std::vector<std::string> flags;
+        const std::string* input;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {"--list FILE",
+         {"--list", f.dir.File("list.txt")},
+         nullptr,
+         {link(names[0]), link(names[1]), link(missing), link(names[2])}},
+        {"--list -", {"--list", "-"}, &lines,
+         {link(names[0]), link(names[1]), link(missing), link(names[2])}},
+        {"--list0 FILE", {"--list0", f.dir.File("list0")}, nullptr,
+         {link(names[3]), link(names[0]), link(missing)}},
+        {"--list0 -", {"--list0", "-"}, &nul, {link(names[3]), link(names[0]), link(missing)}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        const test::CliResult r = RunCli(f.Make(c.flags), "", {}, c.input);
+        EXPECT_EQ(r.status, 3) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err, "zorvik-cli: " + missing + ": No such file or directory\n") << c.what;
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), c.links) << c.what;
+    }
+    // A list that cannot be read, or is not a regular file, is a usage error.
+    for (const std::string& list : {f.dir.File("none.txt"), f.dir.Path(), std::string("/dev/null")}) {
+        const test::CliResult r = RunCli(f.Make({"--list", list}));
+        EXPECT_EQ(r.status, 2) << list;
+        EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliInput, ViewReportsTheSameWayAndExitsWithThree) {
+    Folder f;
+    const std::string good = f.dir.File("good.png");
+    WritePng(good);
+    const std::string missing = f.dir.File("gone.png");
+    const test::CliResult r =
+        RunCli({"view", "--home", f.home, "-o", f.dir.File("v.ppm"), good, missing});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "zorvik-cli: " + missing + ": No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::exists(f.dir.File("v.ppm")));
+}
+
+}  // namespace
+}  // namespace zorvik
