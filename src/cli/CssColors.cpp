@@ -167,9 +167,9 @@ constexpr std::array kNamedColors = std::to_array<NamedColor>({
 }  // namespace
 
 std::optional<uint32_t> CssColorRgb(std::string_view lowerName) {
-    const auto it = std::lower_bound(
-        kNamedColors.begin(), kNamedColors.end(), lowerName,
-        [](const NamedColor& c, std::string_view name) { return c.name < name; });
+    const auto it =
+        std::lower_bound(kNamedColors.begin(), kNamedColors.end(), lowerName,
+                         [](const NamedColor& c, std::string_view name) { return c.name < name; });
     if (it == kNamedColors.end() || it->name != lowerName) return std::nullopt;
     return it->rgb;
 }

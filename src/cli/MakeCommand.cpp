@@ -41,10 +41,9 @@ std::vector<SheetRecord> PlannedSheets(const TSheetOptions& options, int pages) 
     std::unordered_set<std::string> taken;
     std::vector<SheetRecord> sheets;
     for (int page = 0; page < pages; ++page) {
-        const std::string name =
-            OutputFileName(options.outputFolder, options.prefix, [&](const std::string& n) {
-                return taken.contains(n) || FileExists(n);
-            });
+        const std::string name = OutputFileName(
+            options.outputFolder, options.prefix,
+            [&](const std::string& n) { return taken.contains(n) || FileExists(n); });
         taken.insert(name);
         SheetRecord sheet;
         sheet.file = ExtractFileName(name);

@@ -76,15 +76,17 @@ void SortEntries(std::vector<FolderEntry>& entries, TFolderOrder order) {
                       [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
             break;
         case TFolderOrder::Natural:
-            std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-                return NaturalLess(a.name, b.name);
-            });
+            std::sort(entries.begin(), entries.end(),
+                      [](const FolderEntry& a, const FolderEntry& b) {
+                          return NaturalLess(a.name, b.name);
+                      });
             break;
         case TFolderOrder::Mtime:
-            std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-                if (a.mtime != b.mtime) return a.mtime < b.mtime;
-                return a.name < b.name;
-            });
+            std::sort(entries.begin(), entries.end(),
+                      [](const FolderEntry& a, const FolderEntry& b) {
+                          if (a.mtime != b.mtime) return a.mtime < b.mtime;
+                          return a.name < b.name;
+                      });
             break;
     }
 }
@@ -169,7 +171,8 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TF
         }
         if (S_ISDIR(st.st_mode)) {
             std::vector<FolderEntry> entries;
-            const std::string error = ListFolder(IncludeTrailingSlash(name), masks, recursive, entries);
+            const std::string error =
+                ListFolder(IncludeTrailingSlash(name), masks, recursive, entries);
             if (!error.empty()) {
                 report(name, error);
             } else if (entries.empty()) {

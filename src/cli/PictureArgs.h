@@ -29,8 +29,8 @@ struct TUnreadName {
 };
 
 struct TPictureArgs {
-    StringList pictures;               // sheet order, each name once
-    std::vector<TUnreadName> unread;   // in the order found, each name once
+    StringList pictures;              // sheet order, each name once
+    std::vector<TUnreadName> unread;  // in the order found, each name once
 };
 
 // The names of a list file, whole: separator '\n' (a CR before it is dropped, empty lines are

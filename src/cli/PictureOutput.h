@@ -20,8 +20,8 @@ enum class TOutputFormat { Ppm, Png, Jpeg };
 struct TPictureOutput {
     std::string name;  // as given; "-" for standard output
     TOutputFormat format = TOutputFormat::Ppm;
-    bool direct = false;         // written to in place: "-", a device or a pipe
-    bool sameAsStdout = false;   // the bytes go where standard output goes
+    bool direct = false;        // written to in place: "-", a device or a pipe
+    bool sameAsStdout = false;  // the bytes go where standard output goes
 };
 
 // Adds "--format ppm|png|jpg" to a command.

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "app/HomeFolder.h"
 #include "cli/CliCommon.h"
 #include "cli/CliPictureWorld.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "reading/Spiload.h"
-#include "app/HomeFolder.h"
 
 namespace zorvik {
 
@@ -31,8 +31,8 @@ struct PluginsArgs {
 std::string InstalledPluginFolder() {
     const std::filesystem::path program = ProgramFilePath(nullptr);
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(
-        program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR, ec);
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR, ec);
     return ec ? (program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR).string() : folder.string();
 }
 
@@ -121,8 +121,8 @@ void AddPluginsCommand(CLI::App& app) {
     auto* enable = command->add_flag(
         "--enable", args->enable,
         "Write susieplg.cnf in the home folder naming the installed plug-in folder");
-    auto* disable = command->add_flag("--disable", args->disable,
-                                      "Remove susieplg.cnf from the home folder (built-in readers)");
+    auto* disable = command->add_flag(
+        "--disable", args->disable, "Remove susieplg.cnf from the home folder (built-in readers)");
     enable->excludes(disable);
     command
         ->add_option("--plugin-folder", args->pluginFolder,

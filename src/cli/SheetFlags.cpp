@@ -131,7 +131,10 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
     AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
               names_);
-    command.add_option("--background", background_, "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal blue-green-red value")
+    command
+        .add_option("--background", background_,
+                    "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal "
+                    "blue-green-red value")
         ->type_name("COLOR");
     command.add_option("--label-background", labelBackground_, "Label background COLOR")
         ->type_name("COLOR");

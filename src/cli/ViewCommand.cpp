@@ -47,11 +47,11 @@ int RunView(const ViewArgs& args) {
     for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
     const StringList& pictures = input.pictures;
     if (pictures.empty() || args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
-        std::fprintf(stderr, "zorvik-cli view: %s\n",
-                     pictures.empty() ? "no pictures to show"
-                                      : ("--at must be from 0 to " +
-                                         std::to_string(pictures.size() - 1))
-                                            .c_str());
+        std::fprintf(
+            stderr, "zorvik-cli view: %s\n",
+            pictures.empty()
+                ? "no pictures to show"
+                : ("--at must be from 0 to " + std::to_string(pictures.size() - 1)).c_str());
         return cli::kExitUsage;
     }
 

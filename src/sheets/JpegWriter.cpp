@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jerror.h>

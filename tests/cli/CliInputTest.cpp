@@ -62,11 +62,9 @@ struct Folder {
     }
     std::vector<std::string> Make(std::vector<std::string> extra,
                                   const std::string& outFolder = "") const {
-        std::vector<std::string> args{"make",  "--home",
-                                      home,    "--out",
-                                      outFolder.empty() ? out : outFolder,
-                                      "--grid", "4x4",
-                                      "--html"};
+        std::vector<std::string> args{
+            "make",   "--home", home,    "--out", outFolder.empty() ? out : outFolder,
+            "--grid", "4x4",    "--html"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -122,7 +120,8 @@ TEST(CliInput, EveryNameThatGivesNoPictureIsReportedOnceAndKeepsItsCell) {
     // The layout does not shift: every file name keeps its cell, in the order given.
     std::vector<std::string> expected{"../pics/good.png"};
     for (const Case& c : cases) {
-        if (c.cell) expected.push_back("../pics/" + std::filesystem::path(c.name).filename().string());
+        if (c.cell)
+            expected.push_back("../pics/" + std::filesystem::path(c.name).filename().string());
     }
     EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
 }
@@ -240,9 +239,13 @@ TEST(CliInput, ListFilesGiveWholeNames) {
          {"--list", f.dir.File("list.txt")},
          nullptr,
          {link(names[0]), link(names[1]), link(missing), link(names[2])}},
-        {"--list -", {"--list", "-"}, &lines,
+        {"--list -",
+         {"--list", "-"},
+         &lines,
          {link(names[0]), link(names[1]), link(missing), link(names[2])}},
-        {"--list0 FILE", {"--list0", f.dir.File("list0")}, nullptr,
+        {"--list0 FILE",
+         {"--list0", f.dir.File("list0")},
+         nullptr,
          {link(names[3]), link(names[0]), link(missing)}},
         {"--list0 -", {"--list0", "-"}, &nul, {link(names[3]), link(names[0]), link(missing)}},
     };
@@ -255,7 +258,8 @@ TEST(CliInput, ListFilesGiveWholeNames) {
         EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), c.links) << c.what;
     }
     // A list that cannot be read, or is not a regular file, is a usage error.
-    for (const std::string& list : {f.dir.File("none.txt"), f.dir.Path(), std::string("/dev/null")}) {
+    for (const std::string& list :
+         {f.dir.File("none.txt"), f.dir.Path(), std::string("/dev/null")}) {
         const test::CliResult r = RunCli(f.Make({"--list", list}));
         EXPECT_EQ(r.status, 2) << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;

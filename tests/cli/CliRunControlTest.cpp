@@ -1,0 +1,114 @@
+// zorvik-cli make --dry-run and --json, and the reason of a sheet that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "support/PictureBytes.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::RunCli;
+using test::TempDir;
+
+struct MakeRun {
+    TempDir dir;
+    std::string home = dir.File("home");
+    std::string out = dir.File("out");
+    std::vector<std::string> pictures;
+    MakeRun() {
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(out);
+        for (int i = 0; i < 5; ++i) {
+            pictures.push_back(dir.File("p" + std::to_string(i) + ".png"));
+            test::WriteFileBytes(pictures.back(), test::SolidPng(20, 10, 50, 60, 70));
+        }
+    }
+    std::vector<std::string> Make(std::vector<std::string> flags, const std::string& folder) {
+        std::vector<std::string> args{"make", "--home", home, "--out", folder, "--grid", "2x2"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        args.insert(args.end(), pictures.begin(), pictures.end());
+        return args;
+    }
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(CliRunControl, DryRunPrintsTheNamesAndWritesNothing) {
+    MakeRun r;
+    test::WriteFileText(r.out + "/THUMB-00000.jpg", "an older sheet");
+    const test::CliResult plain = RunCli(r.Make({"--dry-run"}, r.out));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, r.out + "\nTHUMB-00001.jpg\nTHUMB-00002.jpg\n");
+    const test::CliResult html = RunCli(r.Make({"-n", "--html"}, r.out));
+    EXPECT_EQ(html.out,
+              r.out + "\nTHUMB-00001.jpg\nTHUMB-00001.html\nTHUMB-00002.jpg\nTHUMB-00002.html\n");
+    EXPECT_EQ(r.OutFiles(), std::vector<std::string>{"THUMB-00000.jpg"});
+    // The checks before the run still apply.
+    r.pictures.push_back(r.dir.File("gone.png"));
+    const test::CliResult unread = RunCli(r.Make({"--dry-run"}, r.out));
+    EXPECT_EQ(unread.status, 3);
+    EXPECT_EQ(unread.err, "zorvik-cli: " + r.dir.File("gone.png") + ": No such file or directory\n");
+}
+
+TEST(CliRunControl, JsonSummarisesTheRun) {
+    MakeRun r;
+    const std::string odd = r.dir.File("q\"\\\t.png");  // not there; quote, backslash, tab
+    r.pictures.push_back(odd);
+    const std::string oddJson = r.dir.Path() + "/q\\\"\\\\\\u0009.png";
+    const test::CliResult made = RunCli(r.Make({"--json", "--html"}, r.out));
+    EXPECT_EQ(made.status, 3) << made.err;
+    EXPECT_EQ(made.out, "{\n  \"folder\": \"" + r.out +
+                            "\",\n  \"dry_run\": false,\n  \"sheets\": [\n"
+                            "    {\"file\": \"THUMB-00000.jpg\", \"page\": \"THUMB-00000.html\", "
+                            "\"written\": true},\n"
+                            "    {\"file\": \"THUMB-00001.jpg\", \"page\": \"THUMB-00001.html\", "
+                            "\"written\": true}\n  ],\n"
+                            "  \"pictures_not_read\": [\n    {\"name\": \"" +
+                            oddJson +
+                            "\", \"reason\": \"No such file or directory\"}\n  ],\n"
+                            "  \"status\": 3\n}\n");
+
+    const std::string missing = r.dir.File("no/folder");
+    r.pictures.pop_back();
+    const test::CliResult failed = RunCli(r.Make({"--json"}, missing));
+    EXPECT_EQ(failed.status, 1);
+    const std::string sheetFailed =
+        "\"written\": false, \"reason\": \"No such file or directory\"}";
+    EXPECT_NE(failed.out.find("{\"file\": \"THUMB-00000.jpg\", \"page\": null, " + sheetFailed),
+              std::string::npos)
+        << failed.out;
+    EXPECT_NE(failed.out.find("\"status\": 1\n}\n"), std::string::npos);
+
+    const test::CliResult planned = RunCli(r.Make({"--json", "--dry-run"}, r.out));
+    EXPECT_EQ(planned.status, 0);
+    EXPECT_NE(planned.out.find("\"dry_run\": true"), std::string::npos);
+    EXPECT_NE(planned.out.find("{\"file\": \"THUMB-00002.jpg\", \"page\": null, \"written\": false}"),
+              std::string::npos)
+        << planned.out;
+}
+
+TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
+    MakeRun r;
+    const std::string missing = r.dir.File("no/folder");
+    const test::CliResult o = RunCli(r.Make({}, missing));
+    EXPECT_EQ(o.status, 1);
+    // The done list keeps its lines; the reason goes to stderr, once per sheet.
+    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00000.jpg... failed\n");
+    const std::string line = "zorvik-cli: " + missing +
+                             "/THUMB-00000.jpg: cannot write the sheet: No such file or directory\n";
+    EXPECT_EQ(o.err, line + line);
+}
+
+}  // namespace
+}  // namespace zorvik
