@@ -115,12 +115,9 @@ TEST(CliOutput, StdoutDevicesAndPipesAreWrittenToAndNeverReplaced) {
 TEST(CliOutput, OtherExtensionsAndFormatsAreUsageErrors) {
     Picture p;
     const std::vector<std::vector<std::string>> bad{
-        {p.dir.File("o.gif")},
-        {p.dir.File("o")},
-        {p.dir.File("o.ppm.txt")},
-        {p.dir.File("o.jpg"), "--format", "png"},
-        {"-", "--format", "bmp"},
-        {p.dir.Path()},
+        {p.dir.File("o.gif")},     {p.dir.File("o")},
+        {p.dir.File("o.ppm.txt")}, {p.dir.File("o.jpg"), "--format", "png"},
+        {"-", "--format", "bmp"},  {p.dir.Path()},
     };
     for (const auto& target : bad) {
         std::vector<std::string> args{"decode", "--home", p.dir.Path(), p.png};
@@ -175,8 +172,8 @@ TEST(CliColors, WrittenAsUsersWriteThem) {
         {"white", "\xff\xff\xff"},
         {"SteelBlue", "\x46\x82\xb4"},
         {"rebeccapurple", "\x66\x33\x99"},
-        {"255", "\xff\x00\x00"},         // the decimal value is blue-green-red: red is low
-        {"16711680", "\x00\x00\xff"},    // 0xFF0000 is blue
+        {"255", "\xff\x00\x00"},       // the decimal value is blue-green-red: red is low
+        {"16711680", "\x00\x00\xff"},  // 0xFF0000 is blue
         {"#ffff", nullptr},
         {"#12345", nullptr},
         {"#ggg", nullptr},
@@ -199,8 +196,7 @@ TEST(CliColors, WrittenAsUsersWriteThem) {
         ASSERT_EQ(r.status, 0) << c.text << ": " << r.err;
         const std::string bytes = ReadFileText(out);
         const size_t header = std::string("P6\n800 600\n255\n").size();
-        EXPECT_EQ(bytes.substr(header + 3 * (450 * 800 + 600), 3), std::string(c.rgb, 3))
-            << c.text;
+        EXPECT_EQ(bytes.substr(header + 3 * (450 * 800 + 600), 3), std::string(c.rgb, 3)) << c.text;
     }
 }
 

@@ -58,7 +58,8 @@ TEST(CliRunControl, DryRunPrintsTheNamesAndWritesNothing) {
     r.pictures.push_back(r.dir.File("gone.png"));
     const test::CliResult unread = RunCli(r.Make({"--dry-run"}, r.out));
     EXPECT_EQ(unread.status, 3);
-    EXPECT_EQ(unread.err, "zorvik-cli: " + r.dir.File("gone.png") + ": No such file or directory\n");
+    EXPECT_EQ(unread.err,
+              "zorvik-cli: " + r.dir.File("gone.png") + ": No such file or directory\n");
 }
 
 TEST(CliRunControl, JsonSummarisesTheRun) {
@@ -93,8 +94,9 @@ TEST(CliRunControl, JsonSummarisesTheRun) {
     const test::CliResult planned = RunCli(r.Make({"--json", "--dry-run"}, r.out));
     EXPECT_EQ(planned.status, 0);
     EXPECT_NE(planned.out.find("\"dry_run\": true"), std::string::npos);
-    EXPECT_NE(planned.out.find("{\"file\": \"THUMB-00002.jpg\", \"page\": null, \"written\": false}"),
-              std::string::npos)
+    EXPECT_NE(
+        planned.out.find("{\"file\": \"THUMB-00002.jpg\", \"page\": null, \"written\": false}"),
+        std::string::npos)
         << planned.out;
 }
 
@@ -105,8 +107,9 @@ TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
     EXPECT_EQ(o.status, 1);
     // The done list keeps its lines; the reason goes to stderr, once per sheet.
     EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00000.jpg... failed\n");
-    const std::string line = "zorvik-cli: " + missing +
-                             "/THUMB-00000.jpg: cannot write the sheet: No such file or directory\n";
+    const std::string line =
+        "zorvik-cli: " + missing +
+        "/THUMB-00000.jpg: cannot write the sheet: No such file or directory\n";
     EXPECT_EQ(o.err, line + line);
 }
 
