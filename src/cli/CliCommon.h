@@ -1,11 +1,13 @@
 #pragma once
 // What every zorvik-cli command shares: exit statuses, the --home option, colour values on the
 // command line and the form of error messages.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "app/Startup.h"
 #include "platform/Color.h"
 
 namespace CLI {
@@ -38,9 +40,13 @@ int RunCli(CLI::App& app, int argc, char** argv);
 // Adds "--home DIR" to a command: the home folder holding zorvik.cfg and susieplg.cnf.
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 
-// The home folder of this run (ends with '/'): the --home value when given, else the folder
-// the program's location selects (portable or installed).
-std::string ResolveHomeFolder(const std::string& explicitHome);
+// The start-up of this run: the home folder is the --home value when given, else the folder the
+// program's location selects (portable or installed). The reading world is not opened yet.
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome);
+
+// Opens the reading world of startup; the "No valid Susie plugin" warning is printed to stderr,
+// the status text is kept in startup.StatusText(), not printed.
+void OpenReadingWorld(TStartup& startup);
 
 // A colour as users write it: "#rgb", "#rrggbb", "rgb(r, g, b)" (0..255 each), a CSS colour
 // name ("white", "steelblue"), letter case ignored; or a decimal colour value as the settings

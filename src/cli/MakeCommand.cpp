@@ -6,13 +6,12 @@
 #include <memory>
 #include <unordered_set>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/JsonText.h"
 #include "cli/PictureArgs.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "platform/Paths.h"
-#include "reading/LoadPicture.h"
 #include "sheets/HtmlPage.h"
 #include "sheets/OutputFileName.h"
 #include "sheets/SheetMaker.h"
@@ -78,10 +77,11 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRe
 }
 
 int RunMake(const MakeArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList names;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         names = args.flags.Names(args.pictures);
         if (names.empty()) throw cli::UsageError("no pictures to make sheets of");
         if (options.outputFolder.empty()) throw cli::UsageError("no output folder: give --out DIR");
@@ -90,8 +90,8 @@ int RunMake(const MakeArgs& args) {
         return cli::kExitUsage;
     }
 
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
-    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(world->FMasks));
+    cli::OpenReadingWorld(*startup);
+    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(startup->FMasks));
     cli::TUnreadLog unread;
     for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
     if (input.pictures.empty()) {
@@ -149,15 +149,12 @@ int RunMake(const MakeArgs& args) {
         }
         ++sheet;
     };
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed && !unread.Reported(name)) {
-            bar.Clear();
-            unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
-        }
-        return failed;
-    };
+    // One line per picture: a name reported before the run is not reported again.
+    auto loader = startup->Loader([&](const std::string& name, const std::string& reason) {
+        if (unread.Reported(name)) return;
+        bar.Clear();
+        unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
+    });
     TSheetMaker maker(options, pictures, loader, callbacks);
     const TMakeResult result = maker.Make();
     bar.Clear();

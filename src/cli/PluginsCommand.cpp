@@ -9,7 +9,6 @@
 
 #include "app/HomeFolder.h"
 #include "cli/CliCommon.h"
-#include "cli/CliPictureWorld.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
@@ -76,18 +75,19 @@ int ChangeSettings(const PluginsArgs& args, const std::string& home) {
 }
 
 int RunPlugins(const PluginsArgs& args) {
-    const std::string home = cli::ResolveHomeFolder(args.home);
+    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home);
+    const std::string& home = world->Home();
     if (args.enable || args.disable) {
         const int status = ChangeSettings(args, home);
         if (status != cli::kExitOk) return status;
     }
-    const auto world = cli::OpenCliPictureWorld(home);
+    cli::OpenReadingWorld(*world);
 
     std::printf("World: %s\n", world->FSusieReady ? "Susie plug-ins" : "built-in readers");
     std::printf("Home folder: %s\n", home.c_str());
     std::printf("Plug-in folder: %s\n",
                 world->FPluginFolder.empty() ? "(none)" : world->FPluginFolder.c_str());
-    if (!world->Status.empty()) std::printf("Status: %s\n", world->Status.c_str());
+    if (!world->StatusText().empty()) std::printf("Status: %s\n", world->StatusText().c_str());
 
     const auto& plugins = world->FSpi.Plugins();
     std::printf("Plug-ins kept: %zu\n", plugins.size());

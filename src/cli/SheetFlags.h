@@ -38,10 +38,11 @@ public:
     // --recursive); with outputFlags also --prefix, --out, --html/--no-html, --quality,
     // --gray/--color.
     void Register(CLI::App& command, bool outputFlags);
-    // The settings file's options (defaults when there is none) with the flags applied.
-    TSheetOptions Options() const;
-    // The home folder of this run, ending with '/'.
-    std::string Home() const;
+    // The settings file's options of startup's home folder (defaults when there is none) with
+    // the flags applied.
+    TSheetOptions Options(const TStartup& startup) const;
+    // The --home value as given (empty when not given).
+    const std::string& HomeFlag() const { return home_; }
     // The names on the command line, then those of --list and --list0 (unchecked). Throws
     // UsageError when a list file cannot be read or --sort is wrong.
     StringList Names(const StringList& positional) const;

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/PictureArgs.h"
 #include "cli/PictureOutput.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
-#include "reading/LoadPicture.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -28,11 +27,12 @@ struct ViewArgs {
 };
 
 int RunView(const ViewArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList names;
     cli::TPictureOutput output;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         names = args.flags.Names(args.pictures);
         output = cli::ResolvePictureOutput(args.output, args.format);
         if (names.empty()) throw cli::UsageError("no pictures to show");
@@ -41,8 +41,8 @@ int RunView(const ViewArgs& args) {
         return cli::kExitUsage;
     }
 
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
-    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(world->FMasks));
+    cli::OpenReadingWorld(*startup);
+    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(startup->FMasks));
     cli::TUnreadLog unread;
     for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
     const StringList& pictures = input.pictures;
@@ -58,15 +58,12 @@ int RunView(const ViewArgs& args) {
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed && !unread.Reported(name)) {
-            bar.Clear();
-            unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
-        }
-        return failed;
-    };
+    // One line per picture: a name reported before the run is not reported again.
+    auto loader = startup->Loader([&](const std::string& name, const std::string& reason) {
+        if (unread.Reported(name)) return;
+        bar.Clear();
+        unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
+    });
     TSheetMaker maker(options, pictures, loader, callbacks);
     std::string error;
     const bool drawn = maker.ViewOnly(args.at, &error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/HomeFolder.h"
+#include "app/Startup.h"
 #include "gui/Application.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
@@ -73,9 +74,9 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     try {
-        const std::string program = ProgramFilePath(argv[0]);
+        TStartup startup = TStartup::ForProgram(ProgramFilePath(argv[0]), "");
         QtModalQuestions questions;
-        TWindows windows(questions, HomeFolder(program), DefaultOutputFolder(program));
+        TWindows windows(questions, startup);
         questions.SetParent(windows.MainForm.get());
         if (!files.empty()) windows.MainForm->WMDropFiles(files);
         return QApplication::exec();

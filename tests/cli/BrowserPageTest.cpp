@@ -137,9 +137,9 @@ TEST(BrowserPages, NextBackAndEveryAreaLeadToTheirFilesAndNoScriptRuns) {
         pictures.push_back(dir.File("pics/" + n));
         test::WriteFileBytes(pictures.back(), test::SolidPng(8, 6, 10, 200, 30));
     }
-    std::vector<std::string> args{"make",   "--home",    home,     "--out",        out,
-                                  "--html", "--grid",    "2x2",    "--no-names",   "--prefix",
-                                  "p\"<b> #1,'x"};
+    std::vector<std::string> args{"make",       "--home",   home,          "--out",
+                                  out,          "--html",   "--grid",      "2x2",
+                                  "--no-names", "--prefix", "p\"<b> #1,'x"};
     args.insert(args.end(), pictures.begin(), pictures.end());
     const test::CliResult made = test::RunCli(args);
     ASSERT_EQ(made.status, 0) << made.err;
@@ -155,21 +155,23 @@ TEST(BrowserPages, NextBackAndEveryAreaLeadToTheirFilesAndNoScriptRuns) {
     for (const std::string& page : pages) data += JsString(FileUrl(page)) + ",";
     data += "];";
     const std::string harness = dir.File("harness.html");
-    test::WriteFileText(harness, "<!DOCTYPE html><html><body><iframe id=\"f\"></iframe>"
-                                 "<pre id=\"out\"></pre><script>" +
-                                     data + kHarnessScript + "</script></body></html>");
+    test::WriteFileText(harness,
+                        "<!DOCTYPE html><html><body><iframe id=\"f\"></iframe>"
+                        "<pre id=\"out\"></pre><script>" +
+                            data + kHarnessScript + "</script></body></html>");
 
-    const test::CliResult browser = RunProgram(
-        {"timeout", "300", chromium, "--headless", "--no-sandbox", "--disable-gpu",
-         "--no-first-run", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync", "--user-data-dir=" + dir.File("profile"),
-         "--allow-file-access-from-files", "--virtual-time-budget=60000", "--dump-dom",
-         FileUrl(harness)});
+    const test::CliResult browser =
+        RunProgram({"timeout", "300", chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                    "--no-first-run", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync",
+                    "--user-data-dir=" + dir.File("profile"), "--allow-file-access-from-files",
+                    "--virtual-time-budget=60000", "--dump-dom", FileUrl(harness)});
     ASSERT_EQ(browser.status, 0) << browser.err.substr(0, 2000);
     const size_t start = browser.out.find("<pre id=\"out\">");
     ASSERT_NE(start, std::string::npos) << browser.out.substr(0, 2000);
     const size_t from = start + std::string("<pre id=\"out\">").size();
-    const std::string report = HtmlUnescape(browser.out.substr(from, browser.out.find("</pre>", from) - from));
+    const std::string report =
+        HtmlUnescape(browser.out.substr(from, browser.out.find("</pre>", from) - from));
 
     std::string expected;
     for (size_t page = 0; page < pages.size(); ++page) {

@@ -103,8 +103,8 @@ TEST_F(Install, EnabledPluginsReadGifTiffAndWebp) {
         RunProgram({cli, "make", "--home", home, "--out", out, work.File("rings.gif")});
     EXPECT_EQ(builtIn.status, 3);
     // Nothing to enable: a folder without plug-ins is refused and nothing is written.
-    const test::CliResult none = RunProgram(
-        {cli, "plugins", "--enable", "--plugin-folder", work.Path(), "--home", home});
+    const test::CliResult none =
+        RunProgram({cli, "plugins", "--enable", "--plugin-folder", work.Path(), "--home", home});
     EXPECT_EQ(none.status, 1);
     EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
 }
@@ -124,9 +124,8 @@ TEST_F(Install, ProgramsAnswerHelpAndVersionWithoutAWindow) {
 TEST_F(Install, ManPagesDesktopEntryMetadataAndCompletionAreValid) {
     if (!OnPath("man")) GTEST_SKIP() << "man is not installed";
     for (const char* page : {"share/man/man1/zorvik.1", "share/man/man1/zorvik-cli.1"}) {
-        const test::CliResult man =
-            RunProgram({"man", "--warnings", "-l", At(page)}, "", {"MANPAGER=cat", "PAGER=cat",
-                                                                   "MANWIDTH=80"});
+        const test::CliResult man = RunProgram({"man", "--warnings", "-l", At(page)}, "",
+                                               {"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"});
         EXPECT_EQ(man.status, 0) << page << man.err;
         EXPECT_EQ(man.err, "") << page;
         EXPECT_NE(man.out.find("EXIT STATUS"), std::string::npos) << page;
@@ -141,8 +140,9 @@ TEST_F(Install, ManPagesDesktopEntryMetadataAndCompletionAreValid) {
         EXPECT_EQ(valid.out + valid.err, "");
     }
     if (OnPath("appstreamcli")) {
-        const test::CliResult valid = RunProgram(
-            {"appstreamcli", "validate", "--no-net", At("share/metainfo/org.zorvik.Zorvik.metainfo.xml")});
+        const test::CliResult valid =
+            RunProgram({"appstreamcli", "validate", "--no-net",
+                        At("share/metainfo/org.zorvik.Zorvik.metainfo.xml")});
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     }
     const test::CliResult bash =
