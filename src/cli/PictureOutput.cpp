@@ -34,9 +34,12 @@ bool FormatFromText(const std::string& text, TOutputFormat& format) {
     return true;
 }
 
-// Names that stand for an open file of this process or a device: never replaced by a file.
+// Names that stand for an open file of this process or a device (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, /dev/null): written in place even when they lead to a regular file, and never
+// created. /dev/shm holds ordinary files.
 bool IsDeviceName(const std::string& name) {
-    return name.starts_with("/dev/") || name.starts_with("/proc/");
+    return (name.starts_with("/dev/") && !name.starts_with("/dev/shm/")) ||
+           name.starts_with("/proc/");
 }
 
 bool SameFileAsStdout(const struct stat& st) {
