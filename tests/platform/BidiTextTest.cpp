@@ -61,18 +61,17 @@ TEST_P(LabelLayoutTest, GlyphsInVisualOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LabelLayoutTest,
-    testing::Values(
-        LayoutCase{"Latin", "abc.jpg", {0, 1, 2, 3, 4, 5, 6}},
-        // Right-to-left paragraph: the Hebrew word on the right, the number and the extension
-        // to its left, each read left to right.
-        LayoutCase{"Hebrew",
-                   "\u05e9\u05dc\u05d5\u05dd 2024.jpg",
-                   {14, 15, 16, 13, 9, 10, 11, 12, 8, 6, 4, 2, 0}},
-        LayoutCase{"Arabic", "\u0645\u0631\u062d\u0628\u0627", {8, 6, 4, 2, 0}},
-        // Left-to-right paragraph with a Hebrew word inside it.
-        LayoutCase{"LatinWithHebrew",
-                   "ab \u05e9\u05dc\u05d5\u05dd cd",
-                   {0, 1, 2, 9, 7, 5, 3, 11, 12, 13}}),
+    testing::Values(LayoutCase{"Latin", "abc.jpg", {0, 1, 2, 3, 4, 5, 6}},
+                    // Right-to-left paragraph: the Hebrew word on the right, the number and the
+                    // extension to its left, each read left to right.
+                    LayoutCase{"Hebrew",
+                               "\u05e9\u05dc\u05d5\u05dd 2024.jpg",
+                               {14, 15, 16, 13, 9, 10, 11, 12, 8, 6, 4, 2, 0}},
+                    LayoutCase{"Arabic", "\u0645\u0631\u062d\u0628\u0627", {8, 6, 4, 2, 0}},
+                    // Left-to-right paragraph with a Hebrew word inside it.
+                    LayoutCase{"LatinWithHebrew",
+                               "ab \u05e9\u05dc\u05d5\u05dd cd",
+                               {0, 1, 2, 9, 7, 5, 3, 11, 12, 13}}),
     [](const testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
