@@ -17,9 +17,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/BmpReader.h"
 #include "platform/Dib.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 
 namespace zorvik {
 
@@ -42,21 +44,6 @@ using MallocBlock = std::unique_ptr<void, FreeDeleter>;
 template <typename Fn>
 Fn LookUp(void* module, const char* name) {
     return reinterpret_cast<Fn>(dlsym(module, name));
-}
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-// The extension from the last '.' after the last '/', dot included; empty when there is none.
-std::string FileExtension(const std::string& fileName) {
-    const size_t slash = fileName.rfind('/');
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return fileName.substr(dot);
 }
 
 bool IsPluginFileName(const std::string& name) {
@@ -207,7 +194,7 @@ int TSpiload::CollectMasks(StringList& list) {
 }
 
 bool TSpiload::Probe(const std::string& fileName) {
-    FExt = AsciiUpper(FileExtension(fileName));
+    FExt = AsciiUpper(ExtractFileExt(fileName));
     FFileName = fileName;
     return FindReader();
 }
