@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check
+.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check include-check
 
 all: build
 
@@ -49,6 +49,9 @@ format: deps
 
 format-check: deps
 	bash scripts/check-format.sh
+
+include-check:
+	bash scripts/check-include-cycles.sh
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz demo-out

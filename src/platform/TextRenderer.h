@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Font.h"
+#include "platform/Geometry.h"
 
 namespace zorvik {
 

@@ -13,12 +13,6 @@
 
 namespace zorvik {
 
-// Every error of the PNG reader about bad data; the message is one of the reader's fixed texts.
-class EGLDPNG : public EInvalidGraphic {
-public:
-    using EInvalidGraphic::EInvalidGraphic;
-};
-
 class TGLDPNG {
 public:
     TGLDPNG();

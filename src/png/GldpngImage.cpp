@@ -6,7 +6,6 @@
 #include <tuple>
 #include <utility>
 
-#include "png/Gldpng.h"
 #include "png/GldpngReader.h"
 #include "png/Sfunc.h"
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "png/Gldpng.h"
-
 namespace zorvik {
 
 namespace {

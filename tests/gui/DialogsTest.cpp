@@ -16,6 +16,7 @@
 #include "gui/OpenDialog.h"
 #include "gui/QtConvert.h"
 #include "gui/SelDirDlg.h"
+#include "gui/VersionPicture.h"
 #include "gui/VersionWindow.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
