@@ -59,7 +59,7 @@ public:
     Bitmap::ProgressHandler OnProgress;
     // Pictures of more pixels than this are refused as read errors (at most kMaxPixels).
     void SetMaxPixels(int64_t pixels);
-    int64_t MaxPixels() const { return FMaxPixels; }
+    int64_t MaxPixels() const { return maxPixels_; }
 
     // Values reported by the last load that returned normally.
     bool HasAlpha() const { return FHasAlpha; }
@@ -82,7 +82,7 @@ private:
     std::string FPassword;
     bool FMacBinary = true;
     bool FTransparent = false;
-    int64_t FMaxPixels = kMaxPixels;
+    int64_t maxPixels_ = kMaxPixels;
 
     bool FHasAlpha = false;
     int FBitsPerPixel = 0;

@@ -140,9 +140,9 @@ TSpi_plugin::~TSpi_plugin() {
     if (Module != nullptr) dlclose(Module);
 }
 
-bool TSpi_plugin::Load(const std::string& path) {
-    Path = path;
-    Module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+bool TSpi_plugin::Load(const std::string& fileName) {
+    path = fileName;
+    Module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Module == nullptr) return false;
     IsSupported = LookUp<SpiIsSupportedFn>(Module, "IsSupported");
     GetPictureInfo = LookUp<SpiGetPictureInfoFn>(Module, "GetPictureInfo");

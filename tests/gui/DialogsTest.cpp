@@ -276,7 +276,7 @@ TEST(DoneWindowTest, DoubleClickOpensListedFilesAndIgnoresMissingOnes) {
         SCOPED_TRACE(c.name);
         Tdonewin win;
         std::vector<QString> opened;
-        win.Opener = [&](const QString& f) {
+        win.opener = [&](const QString& f) {
             opened.push_back(f);
             return true;
         };

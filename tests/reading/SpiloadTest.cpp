@@ -157,7 +157,7 @@ void ClearPluginLog(const std::string& path) {
 std::vector<std::string> KeptNames(const TSpiload& spi) {
     std::vector<std::string> names;
     for (const auto& plugin : spi.Plugins()) {
-        names.push_back(std::filesystem::path(plugin->Path).filename().string());
+        names.push_back(std::filesystem::path(plugin->path).filename().string());
     }
     return names;
 }
