@@ -10,7 +10,6 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliPictureWorld.h"
-#include "cli/PpmWriter.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
 #include "sheets/FileReplace.h"
@@ -24,6 +23,25 @@ struct DecodeArgs {
     std::string picture;
     std::string output;
 };
+
+// P6 with maxval 255: palette entries resolved, alpha dropped, transparent pixels written with
+// their stored colour.
+std::vector<uint8_t> ToPpm(const Bitmap& bmp) {
+    const std::string header =
+        "P6\n" + std::to_string(bmp.Width()) + " " + std::to_string(bmp.Height()) + "\n255\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    out.reserve(out.size() +
+                static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height()) * 3);
+    for (int y = 0; y < bmp.Height(); ++y) {
+        for (int x = 0; x < bmp.Width(); ++x) {
+            const TColor c = bmp.PixelColor(x, y);
+            out.push_back(GetRValue(c));
+            out.push_back(GetGValue(c));
+            out.push_back(GetBValue(c));
+        }
+    }
+    return out;
+}
 
 std::string TransparencyText(const Bitmap& bmp) {
     if (!bmp.Transparent() || bmp.TransparentColor() == clNone) return "none";
@@ -40,7 +58,7 @@ int RunDecode(const DecodeArgs& args) {
         cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, cli::PpmBytes(picture))) {
+    if (!WriteFileReplacing(args.output, ToPpm(picture))) {
         cli::PrintError(args.output, "cannot write the file");
         return cli::kExitFailed;
     }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/CliPictureWorld.h"
-#include "cli/PpmWriter.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
@@ -25,6 +24,21 @@ struct ViewArgs {
     int at = 0;
     std::string output;
 };
+
+// Binary PPM (P6): header, then red, green, blue of every pixel, rows from the top.
+std::vector<uint8_t> PpmBytes(const Bitmap& sheet) {
+    const std::string header =
+        "P6\n" + std::to_string(sheet.Width()) + " " + std::to_string(sheet.Height()) + "\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(bytes.size() + 3 * static_cast<size_t>(sheet.Width()) * sheet.Height());
+    for (int y = 0; y < sheet.Height(); ++y) {
+        const uint8_t* row = sheet.ScanLine(y);
+        for (int x = 0; x < sheet.Width(); ++x) {
+            bytes.insert(bytes.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+        }
+    }
+    return bytes;
+}
 
 int RunView(const ViewArgs& args) {
     TSheetOptions options;
@@ -63,7 +77,7 @@ int RunView(const ViewArgs& args) {
         std::fprintf(stderr, "zorvik-cli view: stopped: %s\n", error.c_str());
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, cli::PpmBytes(maker.Sheet()))) {
+    if (!WriteFileReplacing(args.output, PpmBytes(maker.Sheet()))) {
         std::fprintf(stderr, "zorvik-cli view: cannot write %s\n", args.output.c_str());
         return cli::kExitFailed;
     }
