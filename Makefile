@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check include-check
+.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check
 
 all: build
 
@@ -50,6 +50,7 @@ format: deps
 format-check: deps
 	bash scripts/check-format.sh
 
+.PHONY: include-check
 include-check:
 	bash scripts/check-include-cycles.sh
 
