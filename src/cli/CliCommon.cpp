@@ -8,6 +8,7 @@
 
 #include "app/HomeFolder.h"
 #include "cli/CssColors.h"
+#include "platform/AsciiCase.h"
 
 namespace zorvik::cli {
 
@@ -85,10 +86,7 @@ std::optional<uint32_t> FunctionRgb(std::string_view text) {
 
 std::optional<TColor> ParseColor(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    const std::string lower = AsciiLower(text);
     std::optional<uint32_t> rgb;
     if (lower[0] == '#') {
         if (lower.size() == 4 || lower.size() == 7) rgb = HexRgb(std::string_view(lower).substr(1));

@@ -12,6 +12,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/PngEncoder.h"
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "sheets/FileReplace.h"
 #include "sheets/JpegWriter.h"
@@ -21,7 +22,7 @@ namespace zorvik::cli {
 namespace {
 
 bool FormatFromText(const std::string& text, TOutputFormat& format) {
-    const std::string t = UpperCase(text);
+    const std::string t = AsciiUpper(text);
     if (t == "PPM") {
         format = TOutputFormat::Ppm;
     } else if (t == "PNG") {
