@@ -41,8 +41,8 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
         std::vector<RGBQuad> palette = picture.Palette();
         if (palette.empty()) return false;
         if (space == cmsSigRgbData) {
-            const Transform t = MakeTransform(from.get(), TYPE_BGRA_8, TYPE_BGRA_8,
-                                              cmsFLAGS_COPY_ALPHA);
+            const Transform t =
+                MakeTransform(from.get(), TYPE_BGRA_8, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA);
             if (!t) return false;
             cmsDoTransform(t.get(), palette.data(), palette.data(),
                            static_cast<cmsUInt32Number>(palette.size()));
@@ -66,9 +66,9 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
 
     if (space != cmsSigRgbData || (bits != 24 && bits != 32)) return false;
     const bool alpha = bits == 32;
-    const Transform t = MakeTransform(from.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
-                                      alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
-                                      alpha ? cmsFLAGS_COPY_ALPHA : 0);
+    const Transform t =
+        MakeTransform(from.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
+                      alpha ? TYPE_BGRA_8 : TYPE_BGR_8, alpha ? cmsFLAGS_COPY_ALPHA : 0);
     if (!t) return false;
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* row = picture.ScanLine(y);

@@ -14,7 +14,9 @@ struct TiffReader {
     std::span<const uint8_t> bytes;
     bool bigEndian;
 
-    bool Has(size_t at, size_t count) const { return at <= bytes.size() && count <= bytes.size() - at; }
+    bool Has(size_t at, size_t count) const {
+        return at <= bytes.size() && count <= bytes.size() - at;
+    }
     uint16_t U16(size_t at) const {
         return bigEndian ? static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1])
                          : static_cast<uint16_t>(bytes[at + 1] << 8 | bytes[at]);
@@ -28,14 +30,38 @@ struct TiffReader {
 // For pixel (x, y) of the upright picture: the pixel (sx, sy) of the stored w x h picture it shows.
 void SourceOf(int orientation, int w, int h, int x, int y, int& sx, int& sy) {
     switch (orientation) {
-        case 2: sx = w - 1 - x; sy = y; return;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; return;
-        case 4: sx = x; sy = h - 1 - y; return;
-        case 5: sx = y; sy = x; return;
-        case 6: sx = y; sy = h - 1 - x; return;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; return;
-        case 8: sx = w - 1 - y; sy = x; return;
-        default: sx = x; sy = y; return;
+        case 2:
+            sx = w - 1 - x;
+            sy = y;
+            return;
+        case 3:
+            sx = w - 1 - x;
+            sy = h - 1 - y;
+            return;
+        case 4:
+            sx = x;
+            sy = h - 1 - y;
+            return;
+        case 5:
+            sx = y;
+            sy = x;
+            return;
+        case 6:
+            sx = y;
+            sy = h - 1 - x;
+            return;
+        case 7:
+            sx = w - 1 - y;
+            sy = h - 1 - x;
+            return;
+        case 8:
+            sx = w - 1 - y;
+            sy = x;
+            return;
+        default:
+            sx = x;
+            sy = y;
+            return;
     }
 }
 

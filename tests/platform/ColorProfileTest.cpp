@@ -44,8 +44,7 @@ std::vector<uint8_t> DisplayP3() {
 std::array<uint8_t, 3> Lcms(const std::vector<uint8_t>& profile, std::array<uint8_t, 3> rgb) {
     cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), profile.size());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t =
-        cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
     std::array<uint8_t, 3> out{};
     cmsDoTransform(t, rgb.data(), out.data(), 1);
     cmsDeleteTransform(t);
@@ -54,8 +53,8 @@ std::array<uint8_t, 3> Lcms(const std::vector<uint8_t>& profile, std::array<uint
     return out;
 }
 
-const std::array<std::array<uint8_t, 3>, 4> kColors{{{220, 30, 30}, {30, 200, 40}, {20, 40, 230},
-                                                     {128, 128, 128}}};
+const std::array<std::array<uint8_t, 3>, 4> kColors{
+    {{220, 30, 30}, {30, 200, 40}, {20, 40, 230}, {128, 128, 128}}};
 
 Bitmap Swatches(int bits) {
     Bitmap b(static_cast<int>(kColors.size()), 1, bits);

@@ -135,7 +135,7 @@ std::string Rows(const Bitmap& b, int bits) {
 }
 
 TEST(Upright, EveryOrientationAndFormat) {
-    const char* expected[9] = {"",        "ABC/DEF", "CBA/FED", "FED/CBA", "DEF/ABC",
+    const char* expected[9] = {"",         "ABC/DEF",  "CBA/FED",  "FED/CBA", "DEF/ABC",
                                "AD/BE/CF", "DA/EB/FC", "FC/EB/DA", "CF/BE/AD"};
     for (int bits : {4, 8, 24, 32}) {
         const Bitmap stored = Letters(bits);
