@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/BidiText.h"
 #include "platform/Utf8.h"
 
@@ -116,9 +117,7 @@ bool Contains(const std::string& text, std::string_view part) {
 
 FamilyPlan PlanFamilies(const std::string& name) {
     FamilyPlan plan;
-    std::string lower = name;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = AsciiLower(name);
     if (!name.empty()) plan.families.push_back(name);
     const bool gothic = Contains(name, "ゴシック") || Contains(lower, "gothic");
     const bool mincho = Contains(name, "明朝") || Contains(lower, "mincho");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Font.h"
+#include "platform/Geometry.h"
 
 namespace zorvik {
 
