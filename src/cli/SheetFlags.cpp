@@ -199,7 +199,7 @@ StringList TSheetFlags::Pictures(const StringList& positional) const {
     if (!list_.empty()) {
         std::string text;
         try {
-            text = JoinLines(LoadStringsFromFile(list_));
+            text = JoinLines(LoadStringsFromFile(list_, kMaxTextFileBytes));
         } catch (const Exception&) {
             throw UsageError("cannot read the list file \"" + list_ + "\"");
         }
