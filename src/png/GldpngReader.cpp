@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "png/Gldpng.h"
-
 namespace zorvik {
 
 namespace {
@@ -382,7 +380,7 @@ void TGLDPNGReadStream::ReadZOZData() {
     FChunks |= pcTPNG;
     DoCallBack(0);
     if (flag != 0) {
-        FPassword = FGraphicPassword;
+        FPassword = graphicPassword;
         if (FOnPassword) FOnPassword(*this, FPassword);
     }
 }
