@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check
+.PHONY: all deps build test test-asan demo bench fuzz fuzz-build fuzz-smoke install clean format format-check
 
 all: build
 
@@ -35,11 +35,18 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash scripts/bench.sh build-bench
 
-fuzz:
+# The libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS (default 600), `make
+# fuzz-smoke` for 30 s each, as CI does after the tests.
+fuzz-build:
 	@bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_GUI=OFF $(CMAKE_FLAGS)
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
 	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	bash scripts/fuzz.sh build-fuzz 30
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)

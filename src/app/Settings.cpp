@@ -115,7 +115,7 @@ void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
                   TSavedWindowState& window) {
     StringList lines;
     try {
-        lines = LoadStringsFromFile(SettingsFileName(homeFolder));
+        lines = LoadStringsFromFile(SettingsFileName(homeFolder), kMaxSettingsBytes);
     } catch (const std::exception&) {
         return;  // no file or unreadable: every value keeps its default
     }

@@ -1,9 +1,11 @@
 #include "app/SusieStartup.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "platform/Errors.h"
+#include "platform/FileBytes.h"
+#include "platform/StringList.h"
 
 namespace zorvik {
 
@@ -21,14 +23,16 @@ namespace {
 // The first line of a text file (CR LF, LF or CR end it). False when the file cannot be read
 // or holds no line at all.
 bool ReadFirstLine(const std::string& path, std::string& line) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    const std::string all = text.str();
-    if (all.empty()) return false;
-    line = all.substr(0, all.find_first_of("\r\n"));
+    // Read as a regular file only (a pipe would block, a device never end), and only up to the
+    // settings cap.
+    StringList lines;
+    try {
+        lines = LoadStringsFromFile(path, kMaxSettingsBytes);
+    } catch (const Exception&) {
+        return false;
+    }
+    if (lines.empty()) return false;
+    line = lines.front();
     return true;
 }
 

@@ -25,21 +25,11 @@ uint32_t U32(std::span<const uint8_t> d, size_t at) {
            (static_cast<uint32_t>(d[at + 2]) << 16) | (static_cast<uint32_t>(d[at + 3]) << 24);
 }
 
-struct Header {
-    size_t size = 0;
-    int64_t width = 0;
-    int64_t height = 0;  // always positive; topDown tells the row order
-    bool topDown = false;
-    int bitCount = 0;
-    uint32_t compression = kBiRgb;
-    uint32_t sizeImage = 0;
-    uint32_t clrUsed = 0;
-    uint32_t masks[3] = {0, 0, 0};  // red, green, blue
-    size_t tableOffset = 0;
-    size_t entrySize = 4;  // colour table entries: 3 bytes after a core header
-};
+using Header = DibHeader;
 
-Header ReadHeader(std::span<const uint8_t> info) {
+}  // namespace
+
+DibHeader ReadDibHeader(std::span<const uint8_t> info) {
     if (info.size() < 4) Fail("the header is missing");
     Header h;
     h.size = U32(info, 0);
@@ -52,6 +42,7 @@ Header ReadHeader(std::span<const uint8_t> info) {
     if (h.size == kCoreHeader) {
         h.width = U16(info, 4);
         h.height = U16(info, 6);
+        h.planes = U16(info, 8);
         h.bitCount = U16(info, 10);
         h.entrySize = 3;
         h.tableOffset = kCoreHeader;
@@ -62,6 +53,7 @@ Header ReadHeader(std::span<const uint8_t> info) {
         const int64_t height = static_cast<int32_t>(U32(info, 8));
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
+        h.planes = U16(info, 12);
         h.bitCount = U16(info, 14);
         h.compression = U32(info, 16);
         h.sizeImage = U32(info, 20);
@@ -95,16 +87,25 @@ Header ReadHeader(std::span<const uint8_t> info) {
     if (h.width * h.height > kMaxPixels)
         Fail("a picture of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
              " pixels is larger than the limit of " + std::to_string(kMaxPixels) + " pixels");
+    if (h.bitCount <= 8) {
+        h.colorEntries = h.clrUsed != 0 ? h.clrUsed : uint64_t{1} << h.bitCount;
+        if (h.tableOffset + h.colorEntries * h.entrySize > info.size())
+            Fail("the colour table of " + std::to_string(h.colorEntries) + " entries is cut short");
+    }
+    h.infoBytes = h.tableOffset + h.colorEntries * h.entrySize;
+    if (h.compression != kBiRle8 && h.compression != kBiRle4) {
+        // Sizes are below 2^28 pixels here, so the row arithmetic fits easily in 64 bits.
+        h.bitsBytes = static_cast<uint64_t>(BitmapStride(static_cast<int>(h.width), h.bitCount)) *
+                      static_cast<uint64_t>(h.height);
+    }
     return h;
 }
 
+namespace {
+
 std::vector<RGBQuad> ReadColorTable(const Header& h, std::span<const uint8_t> info) {
-    if (h.bitCount > 8) return {};
-    const uint64_t full = uint64_t{1} << h.bitCount;
-    const uint64_t entries = h.clrUsed != 0 ? h.clrUsed : full;
-    if (h.tableOffset + entries * h.entrySize > info.size())
-        Fail("the colour table of " + std::to_string(entries) + " entries is cut short");
-    std::vector<RGBQuad> palette(static_cast<size_t>(std::min<uint64_t>(entries, 256)));
+    // ReadDibHeader checked that the whole table lies inside info.
+    std::vector<RGBQuad> palette(static_cast<size_t>(std::min<uint64_t>(h.colorEntries, 256)));
     for (size_t i = 0; i < palette.size(); ++i) {
         const size_t at = h.tableOffset + i * h.entrySize;
         palette[i] = RGBQuad{info[at], info[at + 1], info[at + 2], 0};
@@ -224,7 +225,7 @@ void DecodeRle(const Header& h, std::span<const uint8_t> data, Bitmap& out) {
 }  // namespace
 
 Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
-    const Header h = ReadHeader(info);
+    const Header h = ReadDibHeader(info);
     const std::vector<RGBQuad> palette = ReadColorTable(h, info);
     const int width = static_cast<int>(h.width);
     const int height = static_cast<int>(h.height);
@@ -239,9 +240,8 @@ Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits)
         return out;
     }
 
-    // Sizes are below 2^28 pixels here, so the row arithmetic fits easily in 64 bits.
     const size_t stride = BitmapStride(width, h.bitCount);
-    const uint64_t needed = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
+    const uint64_t needed = h.bitsBytes;
     if (needed > bits.size())
         Fail("the pixel data is cut short (" + std::to_string(bits.size()) + " of " +
              std::to_string(needed) + " bytes)");

@@ -17,6 +17,29 @@ inline constexpr uint32_t kBiRle4 = 2;
 inline constexpr uint32_t kBiBitfields = 3;
 inline constexpr uint32_t kBiAlphaBitfields = 6;
 
+// What a DIB's information header says, read by ReadDibHeader, the one parser of it.
+struct DibHeader {
+    size_t size = 0;     // biSize: 12 (core), 40, 52, 56, 108 or 124
+    int64_t width = 0;   // above 0
+    int64_t height = 0;  // above 0; topDown tells the row order
+    bool topDown = false;
+    int planes = 1;
+    int bitCount = 0;
+    uint32_t compression = kBiRgb;
+    uint32_t sizeImage = 0;
+    uint32_t clrUsed = 0;
+    uint32_t masks[3] = {0, 0, 0};  // red, green, blue (bit fields only)
+    size_t tableOffset = 0;         // where the colour table starts in the info block
+    size_t entrySize = 4;           // colour table entries: 3 bytes after a core header
+    uint64_t colorEntries = 0;      // entries the colour table holds (0 above 8 bits)
+    uint64_t infoBytes = 0;         // header, masks and colour table together
+    uint64_t bitsBytes = 0;         // the pixel rows of an uncompressed picture (0 for RLE)
+};
+
+// Reads and checks the header at the start of info (which must hold the header, its masks and
+// its colour table); throws EInvalidGraphic for a header that cannot be converted.
+DibHeader ReadDibHeader(std::span<const uint8_t> info);
+
 // info: the header (BITMAPINFOHEADER, V4 or V5 sizes) followed by the colour table or bit
 // fields; bits: the pixel rows (bottom-up for a positive height, top-down for a negative one).
 // Supports 1, 4, 8, 16, 24 and 32 bits with BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.

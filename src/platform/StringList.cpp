@@ -37,12 +37,16 @@ std::string JoinLines(const StringList& lines) {
     return out;
 }
 
-StringList LoadStringsFromFile(const std::string& fileName) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+StringList TextFileLines(std::string_view bytes) {
     // Editors may put a byte-order mark in front of UTF-8 text; it is not part of the first line.
-    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    return SplitLines(view);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return SplitLines(bytes);
+}
+
+StringList LoadStringsFromFile(const std::string& fileName, uint64_t maxBytes) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(fileName, maxBytes);
+    return TextFileLines(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void SaveStringsToFile(const StringList& lines, const std::string& fileName) {

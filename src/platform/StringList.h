@@ -1,9 +1,12 @@
 #pragma once
 // Lists of text lines and text files. Files are written with CR LF after every line; reading
 // accepts CR LF, LF and a lone CR.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/FileBytes.h"
 
 namespace zorvik {
 
@@ -14,8 +17,11 @@ StringList SplitLines(std::string_view text);
 // Joins lines, each followed by CR LF.
 std::string JoinLines(const StringList& lines);
 
-// Reads a whole text file into lines; throws EFileError when it cannot be read.
-StringList LoadStringsFromFile(const std::string& fileName);
+// The lines of a text file's bytes: a leading UTF-8 byte-order mark is dropped, then SplitLines.
+StringList TextFileLines(std::string_view bytes);
+// Reads a whole text file into lines (TextFileLines); throws EFileError when it cannot be read,
+// is not a regular file or is larger than maxBytes.
+StringList LoadStringsFromFile(const std::string& fileName, uint64_t maxBytes = kMaxTextFileBytes);
 // Writes the lines (CR LF each), replacing the file; throws EFileError on failure.
 void SaveStringsToFile(const StringList& lines, const std::string& fileName);
 

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "platform/Errors.h"
+#include "platform/FileBytes.h"
 #include "zorvik/spi.h"
 
 namespace zorvik::spi {
 
 // Helpers of the entry points (internal to this file; the plug-in exports only the entry points).
 namespace {
-
-// Files larger than this are not read into memory.
-constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -50,15 +47,8 @@ std::vector<uint8_t> ReadInput(const char* buf, intptr_t len, uint32_t flag) {
     if ((flag & SPI_INPUT_MASK) != SPI_INPUT_FILE || buf == nullptr || len < 0) {
         throw EFileError("Unsupported input");
     }
-    std::ifstream in(buf, std::ios::binary | std::ios::ate);
-    if (!in) throw EFileError("Cannot open file");
-    const int64_t size = static_cast<int64_t>(in.tellg());
-    if (size < len || size - len > kMaxFileBytes) throw EFileError("Bad file size");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size - len));
-    in.seekg(len);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw EFileError("Cannot read file");
-    return bytes;
+    // Only a regular file is read: a pipe would hang the plug-in, a device never end.
+    return ReadWholeFile(buf, kMaxPictureFileBytes, static_cast<uint64_t>(len));
 }
 
 // Runs one entry point's body, turning every exception into an error code: nothing may be

@@ -49,7 +49,7 @@ int32_t TGLDPNGReadStream::FillIDAT(TGLDZLIBInfo& info) {
     auto& self = *static_cast<TGLDPNGReadStream*>(info.Owner);
     if (self.FChunkLeft <= 0) {
         self.ReadMDword();  // CRC of the chunk used up
-        self.FChunkLeft = static_cast<int32_t>(self.ReadMDword());
+        self.FChunkLeft = self.ReadChunkLength();
         self.FChunkType = self.ReadMDword();
         if (self.FChunkType != kIDAT) return -1;
     }

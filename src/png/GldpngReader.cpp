@@ -2,6 +2,7 @@
 #include "png/GldpngReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zorvik {
@@ -87,9 +88,15 @@ void TGLDPNGReadStream::ReadStream() {
     EndCallBack();
 }
 
+int32_t TGLDPNGReadStream::ReadChunkLength() {
+    const uint32_t length = ReadMDword();
+    if (length > uint32_t{INT32_MAX}) throw EGLDPNG("Read Image (PNG): Read Error");
+    return static_cast<int32_t>(length);
+}
+
 void TGLDPNGReadStream::ReadChunk() {
     while (!FEndOfData && !FStopped && (FChunks & pcIEND) == 0) {
-        FChunkLeft = static_cast<int32_t>(ReadMDword());
+        FChunkLeft = ReadChunkLength();
         FChunkType = ReadMDword();
         switch (FChunkType) {
             case kIHDR:

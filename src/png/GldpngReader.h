@@ -47,6 +47,9 @@ private:
 
     // Chunk layer.
     void ReadChunk();
+    // A chunk's length field; lengths above 2^31 - 1 are invalid PNG and end the load with a
+    // read error (FChunkLeft stays a non-negative int32, so no handler's count can overflow).
+    int32_t ReadChunkLength();
     void SkipChunk();
     void EndChunk();
     void ReadHeader();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileBytes.h"
+
 namespace zorvik {
 
 class TStream {
@@ -22,13 +24,11 @@ public:
     void ReadBuffer(void* dest, size_t count);
 };
 
-// A file opened for reading. Throws EFileError when it cannot be opened.
+// A regular file opened for reading. Throws EFileError when it cannot be opened or is not a
+// regular file.
 class TFileStream : public TStream {
 public:
     explicit TFileStream(const std::string& fileName);
-    ~TFileStream() override;
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
 
     size_t Read(void* dest, size_t count) override;
     void Seek(int64_t position) override;
@@ -36,7 +36,7 @@ public:
     int64_t Size() const override { return size_; }
 
 private:
-    int fd_ = -1;
+    RegularFile file_;
     int64_t position_ = 0;
     int64_t size_ = 0;
 };

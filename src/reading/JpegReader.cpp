@@ -1,17 +1,14 @@
 #include "reading/JpegReader.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "platform/Errors.h"
+#include "platform/FileBytes.h"
 
 namespace zorvik {
 
@@ -185,17 +182,6 @@ Bitmap ReadJpegMemory(std::span<const uint8_t> data) {
     return result;
 }
 
-Bitmap ReadJpegFile(const std::string& fileName) {
-    // A pipe or device under a picture's name would block the read or never end it.
-    std::error_code ec;
-    if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec)) {
-        throw EFileError("Not a regular file");
-    }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EFileError(std::string("Cannot open file: ") + std::strerror(errno));
-    std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw EFileError("Cannot read file");
-    return ReadJpegMemory(data);
-}
+Bitmap ReadJpegFile(const std::string& fileName) { return ReadJpegMemory(ReadWholeFile(fileName)); }
 
 }  // namespace zorvik

@@ -1,9 +1,7 @@
 #include "reading/Spiload.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +17,7 @@
 #include "platform/BmpReader.h"
 #include "platform/Dib.h"
 #include "platform/Errors.h"
+#include "platform/FileBytes.h"
 #include "platform/Paths.h"
 
 namespace zorvik {
@@ -48,86 +47,11 @@ bool IsPluginFileName(const std::string& name) {
     return name.size() >= 4 && AsciiUpper(name.substr(name.size() - 4)) == ".SPI";
 }
 
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // The text a plug-in wrote into the information buffer: up to its first zero, at most the
 // whole buffer.
 std::string BufferText(const std::array<char, kInfoBufferSize>& buffer) {
     const auto end = std::find(buffer.begin(), buffer.end(), '\0');
     return std::string(buffer.begin(), end);
-}
-
-// Sizes of the two blocks a plug-in handed over, computed from the header it wrote into the
-// first one. False when the header is impossible or disagrees with the expected size.
-struct DibSizes {
-    size_t infoBytes = 0;
-    size_t bitsBytes = 0;
-};
-
-bool ComputeDibSizes(const uint8_t* header, int expectWidth, int expectHeight, DibSizes& sizes) {
-    const uint32_t biSize = ReadLe32(header);
-    const auto width = static_cast<int32_t>(ReadLe32(header + 4));
-    const auto height = static_cast<int32_t>(ReadLe32(header + 8));
-    const uint16_t planes = ReadLe16(header + 12);
-    const uint16_t bitCount = ReadLe16(header + 14);
-    const uint32_t compression = ReadLe32(header + 16);
-    const uint32_t colorsUsed = ReadLe32(header + 32);
-
-    if (biSize != kInfoHeaderSize || planes != 1) return false;
-    switch (bitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-            break;
-        default:
-            return false;
-    }
-    if (compression != kBiRgb &&
-        !(compression == kBiBitfields && (bitCount == 16 || bitCount == 32))) {
-        return false;
-    }
-    if (width <= 0 || height == 0 || height == INT32_MIN) return false;
-    const int64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
-    if (width != expectWidth || rows != expectHeight) return false;
-    if (int64_t{width} * rows > kMaxPixels) return false;
-
-    uint64_t colors = colorsUsed;
-    if (bitCount <= 8) {
-        const uint64_t most = uint64_t{1} << bitCount;
-        if (colors > most) return false;
-        if (colors == 0) colors = most;
-    } else if (colors > 256) {
-        return false;
-    }
-    const uint64_t masks = compression == kBiBitfields ? 12 : 0;
-    const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
-    sizes.infoBytes = static_cast<size_t>(kInfoHeaderSize + masks + colors * 4);
-    sizes.bitsBytes = static_cast<size_t>(stride * uint64_t(rows));
-    return true;
-}
-
-// Reads the start of a regular file into buffer (zeros stay after its end). Anything else, such
-// as a named pipe that would wait for a writer, or a file that cannot be opened, leaves zeros.
-void ReadFileStart(const std::string& fileName, std::span<uint8_t> buffer) {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-    }
-    close(fd);
 }
 
 }  // namespace
@@ -200,8 +124,12 @@ bool TSpiload::Probe(const std::string& fileName) {
 bool TSpiload::FindReader() {
     if (FExt == ".BMP") return true;
 
+    // A pipe, device or folder under a picture's name is refused at once: a plug-in opening it
+    // would wait for a writer or read for ever. A name that is not there at all is still
+    // offered to the plug-ins, with a header of zeros.
+    if (IsSpecialFile(FFileName)) return false;
     std::array<uint8_t, SPI_HEADER_BYTES> header{};
-    ReadFileStart(FFileName, header);
+    ReadFileStart(FFileName, header.data(), header.size());
     for (const auto& plugin : FPlugins) {
         if (plugin->IsSupported(FFileName.c_str(), header.data()) != 0) {
             FChosen = plugin.get();
@@ -274,25 +202,40 @@ bool TSpiload::ReadThroughPlugin() {
     const MallocBlock bitsBlock(bitsHandle);
     if (infoHandle == nullptr || bitsHandle == nullptr) return false;
 
-    const auto* header = static_cast<const uint8_t*>(infoHandle);
-    if (!haveInfo) {
-        infoWidth = static_cast<int32_t>(ReadLe32(header + 4));
-        const auto height = static_cast<int32_t>(ReadLe32(header + 8));
-        infoHeight = height < 0 && height != INT32_MIN ? -height : height;
-    }
-    DibSizes sizes;
-    if (!ComputeDibSizes(header, infoWidth, infoHeight, sizes)) return false;
-
-    try {
-        Bitmap result =
-            DibToBitmap(std::span(header, sizes.infoBytes),
-                        std::span(static_cast<const uint8_t*>(bitsHandle), sizes.bitsBytes));
-        if (result.Width() != infoWidth || result.Height() != infoHeight) return false;
-        FResultBitmap = std::make_unique<Bitmap>(std::move(result));
-    } catch (const Exception&) {
-        return false;
-    }
+    std::unique_ptr<Bitmap> result = PluginDibToBitmap(
+        infoHandle, bitsHandle, haveInfo ? infoWidth : 0, haveInfo ? infoHeight : 0);
+    if (result == nullptr) return false;
+    FResultBitmap = std::move(result);
     return true;
+}
+
+std::unique_ptr<Bitmap> PluginDibToBitmap(void* infoBlock, void* bitsBlock, int expectWidth,
+                                          int expectHeight) {
+    if (infoBlock == nullptr || bitsBlock == nullptr) return nullptr;
+    // The blocks come from the plug-in's malloc: their usable sizes bound every read, whatever
+    // the header claims about the colour table and the pixel rows.
+    const std::span info(static_cast<const uint8_t*>(infoBlock), malloc_usable_size(infoBlock));
+    const std::span bits(static_cast<const uint8_t*>(bitsBlock), malloc_usable_size(bitsBlock));
+    try {
+        const DibHeader h = ReadDibHeader(info);
+        // Plug-ins answer with a plain information header of uncompressed rows, never with more
+        // colours than the depth can index.
+        const bool plainKind =
+            h.size == kInfoHeaderSize && h.planes == 1 &&
+            (h.compression == kBiRgb ||
+             (h.compression == kBiBitfields && (h.bitCount == 16 || h.bitCount == 32)));
+        const bool colorsFit =
+            h.bitCount <= 8 ? h.clrUsed <= (uint32_t{1} << h.bitCount) : h.clrUsed <= 256;
+        if (!plainKind || !colorsFit) return nullptr;
+        if (expectWidth != 0 || expectHeight != 0) {
+            if (h.width != expectWidth || h.height != expectHeight) return nullptr;
+        }
+        auto result = std::make_unique<Bitmap>(DibToBitmap(info, bits));
+        if (result->Width() != h.width || result->Height() != h.height) return nullptr;
+        return result;
+    } catch (const Exception&) {
+        return nullptr;
+    }
 }
 
 }  // namespace zorvik

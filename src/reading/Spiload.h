@@ -77,4 +77,11 @@ private:
     std::mutex readLock_;
 };
 
+// Turns the two blocks of a plug-in's GetPicture answer (a BITMAPINFO and the pixel rows, both
+// from malloc) into a bitmap, reading no further into either than malloc_usable_size allows.
+// expectWidth and expectHeight are the size GetPictureInfo reported, both 0 when there was none.
+// nullptr when the answer is refused (bad or cut-short header, table or rows, another size).
+std::unique_ptr<Bitmap> PluginDibToBitmap(void* infoBlock, void* bitsBlock, int expectWidth,
+                                          int expectHeight);
+
 }  // namespace zorvik

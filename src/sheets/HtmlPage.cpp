@@ -167,6 +167,20 @@ void AddHtmlEnd(StringList& html) {
     html.push_back("</HTML>");
 }
 
+std::string BackLinkTarget(std::string_view backLine) {
+    const StringList words = SplitCommaText(backLine);
+    size_t t = 0;
+    while (t < words.size() && !SameTextIgnoringCase(words[t], "HREF=")) ++t;
+    if (t + 1 >= words.size()) throw EFileError("Page without a Back link");
+    std::string target = PercentDecode(HtmlUnescape(words[t + 1]));
+    // A page names its neighbour by bare name; anything else would lead out of the folder.
+    if (target.empty() || target.find('/') != std::string::npos || target == "." ||
+        target == "..") {
+        throw EFileError("Bad Back link");
+    }
+    return target;
+}
+
 std::string LinkNextPages(StringList& html, int backLineIndex, const std::string& prevPage,
                           const std::string& folder) {
     const std::string base = IncludeTrailingSlash(folder);
@@ -177,20 +191,18 @@ std::string LinkNextPages(StringList& html, int backLineIndex, const std::string
     std::set<std::string> visited{ExtractFileName(prevPage)};
     int index = backLineIndex;
     while (index > 0 && index < static_cast<int>(html.size()) && html.size() >= 3) {
-        const StringList words = SplitCommaText(html[static_cast<size_t>(index)]);
+        // Taken before the Next line goes in above it.
+        const std::string backLine = html[static_cast<size_t>(index)];
         if (!next.empty()) {
             html.insert(html.end() - 3, NextLine(previous));
             previous = next;
             SaveStringsToFile(html, base + next);
             if (JoinLines(html).find(kBackMarker) == std::string::npos) break;
         }
-        size_t t = 0;
-        while (t < words.size() && !SameTextIgnoringCase(words[t], "HREF=")) ++t;
-        if (t + 1 >= words.size()) throw EFileError("Page without a Back link: " + base + next);
-        next = PercentDecode(HtmlUnescape(words[t + 1]));
-        // A page names its neighbour by bare name; anything else would lead out of the folder.
-        if (next.empty() || next.find('/') != std::string::npos || next == "." || next == "..") {
-            throw EFileError("Bad Back link in " + base + ExtractFileName(previous));
+        try {
+            next = BackLinkTarget(backLine);
+        } catch (const EFileError& e) {
+            throw EFileError(e.what() + (": " + base + ExtractFileName(previous)));
         }
         if (!visited.insert(next).second) break;
         html = LoadStringsFromFile(base + next);

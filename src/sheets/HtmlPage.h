@@ -38,6 +38,10 @@ int AddHtmlBack(StringList& html, const std::string& prevPage);
 // "</BODY>" and "</HTML>".
 void AddHtmlEnd(StringList& html);
 
+// The bare page name that a page's Back line links to (its word after "HREF=", HTML-unescaped
+// and percent-decoded). Throws EFileError when the line has no link, or the link is not a bare
+// name in the same folder.
+std::string BackLinkTarget(std::string_view backLine);
 // Run after the last page of a run (html, whose Back line is at backLineIndex) was saved:
 // follows the Back links from page to page and gives each earlier page of the run a Next link
 // to the page after it, saving each. prevPage is the full name of the last page saved. Returns

@@ -1,6 +1,8 @@
 #include "app/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -279,6 +281,31 @@ TEST(SettingsFile, FileLineEndsAndMissingFile) {
     EXPECT_EQ(options, expected);
     EXPECT_EQ(window.top, 136);
     EXPECT_EQ(window.left, 191);
+}
+
+// A settings file that is a pipe or a device is not read (it would block or never end), nor one
+// over the size cap: every value keeps its default.
+TEST(SettingsFile, SpecialOrHugeFileIsNotRead) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/";
+    const std::string file = dir.File(kSettingsFileName);
+    std::string huge;
+    for (const std::string& line : SampleLines()) huge += line + "\r\n";
+    huge.resize(kMaxSettingsBytes + 1, ' ');
+    const std::vector<std::function<void()>> makers = {
+        [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+        [&] { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); },
+        [&] { WriteFileText(file, huge); },
+    };
+    for (const auto& make : makers) {
+        std::filesystem::remove(file);
+        make();
+        TSheetOptions options;
+        TSavedWindowState window;
+        LoadSettings(home, options, window);
+        EXPECT_EQ(options, TSheetOptions{});
+        EXPECT_EQ(window.top, 136);
+    }
 }
 
 TEST(SettingsFile, TextWithLineBreakDoesNotShiftLaterLines) {

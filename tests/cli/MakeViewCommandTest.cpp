@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -67,6 +68,8 @@ TEST(MakeCommand, WritesSheetsAndPrintsTheDoneList) {
 
 TEST(MakeCommand, UsageErrorsWriteNothing) {
     CliFolder s;
+    // A list that is a pipe or a device is refused at once rather than read for ever.
+    ASSERT_EQ(mkfifo(s.dir.File("pipe-list").c_str(), 0600), 0);
     const StringList bad[] = {
         {"--bogus"},
         {"--grid", "1x2"},
@@ -83,6 +86,8 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--caption-font", "Serif:huge"},
         {"--list", s.dir.File("no-such-list.txt")},
         {"--list0", s.dir.File("no-such-list")},
+        {"--list", s.dir.File("pipe-list")},
+        {"--list", "/dev/zero"},
     };
     for (const StringList& flags : bad) {
         StringList head{"make", "--out", s.out};

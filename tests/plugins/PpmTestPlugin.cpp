@@ -7,8 +7,8 @@
 //   SPI_TEST_NO_MASKS             GetPluginInfo answers 0 for every number from 2 on
 //   SPI_TEST_NO_PLUGININFO        does not export GetPluginInfo
 //   SPI_TEST_ONLY_AT_128          GetPictureInfo and GetPicture refuse offset 0
-// A comment line "#fault:NAME" in the file makes the answer wrong in the way NAME says (see
-// ApplyFault). Every call is logged; the tests read the log through SpiTestLog.
+// A comment line "#fault:NAME" in the file makes the answer wrong in the way NAME says (see the
+// end of GetPicture). Every call is logged; the tests read the log through SpiTestLog.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +90,15 @@ bool ReadPpm(const char* fileName, Ppm& ppm) {
 [[maybe_unused]] void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A new block of size bytes holding the start of block (of had bytes, freed): realloc may keep a
+// block's room when it shrinks it a little.
+[[maybe_unused]] uint8_t* Shrunk(uint8_t* block, size_t had, size_t size) {
+    auto* smaller = static_cast<uint8_t*>(std::calloc(1, size));
+    std::memcpy(smaller, block, std::min(had, size));
+    std::free(block);
+    return smaller;
 }
 
 [[maybe_unused]] int32_t AnswerCopy(const char* text, char* buf, int32_t buflen) {
@@ -177,7 +186,8 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     const int bitCount = ppm.channels * 8;
     const int colors = ppm.channels == 1 ? 256 : 0;
     const size_t stride = (size_t(ppm.width) * size_t(bitCount) + 31) / 32 * 4;
-    auto* info = static_cast<uint8_t*>(std::calloc(1, 40 + size_t(colors) * 4));
+    const size_t infoSize = 40 + size_t(colors) * 4;
+    auto* info = static_cast<uint8_t*>(std::calloc(1, infoSize));
     auto* bits = static_cast<uint8_t*>(std::calloc(ppm.height, stride));
     const bool topDown = fault == "topdown";
 
@@ -226,6 +236,19 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     if (fault == "bitfields24") Put32(info + 16, 3);
     if (fault == "colors") Put32(info + 32, 100000);
     if (fault == "colors257") Put32(info + 32, 257);
+    // Blocks smaller than the header says: a host that trusts the header reads past their end.
+    if (fault == "shortheader") info = Shrunk(info, infoSize, 16);
+    if (fault == "shorttable") {
+        Put16(info + 14, 8);  // 256 colours, room for 16
+        info = Shrunk(info, infoSize, 40 + 16 * 4);
+    }
+    if (fault == "shortmasks") {
+        Put16(info + 14, 32);
+        Put32(info + 16, 3);  // BI_BITFIELDS, but no room for the masks after the header
+        info = Shrunk(info, infoSize, 40);
+    }
+    if (fault == "shortbits")
+        bits = Shrunk(bits, stride * size_t(ppm.height), stride * size_t(ppm.height - 1));
     if (fault == "nullbits") {
         std::free(bits);
         bits = nullptr;

@@ -378,6 +378,35 @@ TEST(ImageData, BrokenStreamsAreReadErrorsAndNeverHang) {
     }
 }
 
+// PNG allows chunk lengths up to 2^31 - 1. A larger one (negative as a signed number) used to
+// make every handler's count of the bytes it read overflow; it is now a read error wherever it
+// stands, also in the IDAT chunk that continues the image data.
+TEST(ImageData, ChunkLengthsAbove2To31AreReadErrors) {
+    const std::vector<uint8_t> data = RgbData();
+    const std::vector<uint8_t> half(data.begin(),
+                                    data.begin() + static_cast<long>(data.size() / 2));
+    for (const uint32_t length : {0x80000000u, 0x8000000Bu, 0xFFFFFFFFu}) {
+        for (const char* type : {"IHDR", "PLTE", "tRNS", "bKGD", "gAMA", "pHYs", "sBIT", "tEXt",
+                                 "tpNg", "abCd", "IDAT", "IEND"}) {
+            SCOPED_TRACE(std::string(type) + " of length " + std::to_string(length));
+            std::vector<uint8_t> chunk = BE32(length);
+            chunk.insert(chunk.end(), type, type + 4);
+            const std::vector<uint8_t> payload = {'Z', 'O', 'Z', '3', 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                                  10,  11,  12,  13,  0, 0, 0, 0, 0, 0, 0, 0};
+            chunk.insert(chunk.end(), payload.begin(), payload.end());
+            PngFile f;
+            f.Signature();
+            if (std::string(type) != "IHDR") f.IHDR(6, 5, 8, std::string(type) == "PLTE" ? 3 : 2);
+            EXPECT_EQ(DecodeError(f.Raw(chunk).Bytes()), "Read Image (PNG): Read Error");
+        }
+        std::vector<uint8_t> next = BE32(length);
+        for (const char c : std::string("IDAT")) next.push_back(static_cast<uint8_t>(c));
+        next.insert(next.end(), data.begin() + static_cast<long>(half.size()), data.end());
+        const PngFile split = PngFile().Signature().IHDR(6, 5, 8, 2).IDAT(half).Raw(next);
+        EXPECT_EQ(DecodeError(split.Bytes()), "Read Image (PNG): Read Error") << "continued IDAT";
+    }
+}
+
 TEST(ImageData, SplitEmptyAndExtraIDATChunksAndAWrongChecksum) {
     const std::vector<uint8_t> data = RgbData();
     std::vector<uint8_t> badAdler = data;

@@ -471,6 +471,23 @@ TEST_F(SpiloadRead, FileNoPluginAcceptsIsRefused) {
     EXPECT_FALSE(spi_.Probe(dir_.File("pipe.ppm")));
 }
 
+// A pipe, device or folder under a picture's name is refused at once, also as ".bmp" (which the
+// host reads itself): opening a pipe would wait for a writer, /dev/zero would never end.
+TEST_F(SpiloadRead, SpecialFilesAreRefusedWithoutAskingPlugins) {
+    const std::string folder = Load({kA});
+    ASSERT_EQ(mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir_.File("pipe.ppm").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir_.File("zero.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir_.File("zero.ppm").c_str()), 0);
+    std::filesystem::create_directories(dir_.File("folder.ppm"));
+    for (const char* name : {"pipe.bmp", "pipe.ppm", "zero.bmp", "zero.ppm", "folder.ppm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(spi_.Probe(dir_.File(name)) && spi_.ReadPicture());
+        EXPECT_EQ(spi_.ResultBitmap(), nullptr);
+    }
+    EXPECT_EQ(PluginLog(folder + kA.name), "");
+}
+
 // Every answer of a plug-in is checked before use: a bad one is a failed read, never a crash.
 TEST_F(SpiloadRead, AnswersAreCheckedBeforeUse) {
     struct Case {
@@ -479,11 +496,29 @@ TEST_F(SpiloadRead, AnswersAreCheckedBeforeUse) {
     };
     Load({kA});
     const Case cases[] = {
-        {"", true},          {"topdown", true},      {"bisize", false},     {"wider", false},
-        {"taller", false},   {"huge", false},        {"planes", false},     {"bitcount", false},
-        {"rle", false},      {"bitfields24", false}, {"colors", false},     {"colors257", false},
-        {"nullbits", false}, {"negwidth", false},    {"zeroheight", false}, {"infofail", false},
+        {"", true},
+        {"topdown", true},
+        {"bisize", false},
+        {"wider", false},
+        {"taller", false},
+        {"huge", false},
+        {"planes", false},
+        {"bitcount", false},
+        {"rle", false},
+        {"bitfields24", false},
+        {"colors", false},
+        {"colors257", false},
+        {"nullbits", false},
+        {"negwidth", false},
+        {"zeroheight", false},
+        {"infofail", false},
         {"picfail", false},
+        // Blocks smaller than their header says (heap overflows under ASan before the host bounded
+        // its reads by the blocks' usable sizes).
+        {"shortheader", false},
+        {"shorttable", false},
+        {"shortmasks", false},
+        {"shortbits", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzTargets.h"
 #include "png/Gldpng.h"
 
 namespace {
@@ -41,7 +42,9 @@ Outcome Load(zorvik::TStream& stream) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace zorvik::fuzz {
+
+int FuzzPng(const uint8_t* data, size_t size) {
     zorvik::TMemoryStream memory(data, size);
     const Outcome a = Load(memory);
     BufferedOnly buffered(data, size);
@@ -54,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     return 0;
 }
+
+}  // namespace zorvik::fuzz

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: a few small, valid or
+nearly valid inputs each. Run it again (python3 fuzz/make_corpus.py) after changing it and check
+the files in. The JPEG seeds are encoded with cjpeg (Debian package libjpeg-turbo-progs)."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def save(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+# ---- PNG ----
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+         (0, 1, 1, 2)]
+
+
+def png(width, height, depth, color, interlace=False, extra=b"", plte=b""):
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[color]
+    bits = depth * channels
+
+    def rows(xs, ys):
+        raw = b""
+        for n, y in enumerate(ys):
+            line = bytes(((x * 37 + y * 11 + i) * 7) & 0xFF for x in xs for i in range(channels))
+            row_bytes = (len(xs) * bits + 7) // 8
+            line = (line * ((row_bytes // max(len(line), 1)) + 1))[:row_bytes]
+            raw += bytes([n % 5]) + line  # every filter type in turn
+        return raw
+
+    if interlace:
+        raw = b""
+        for x0, y0, dx, dy in ADAM7:
+            xs, ys = list(range(x0, width, dx)), list(range(y0, height, dy))
+            if xs and ys:
+                raw += rows(xs, ys)
+    else:
+        raw = rows(list(range(width)), list(range(height)))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, color, 0, 0, 1 if interlace else 0)
+    data = zlib.compress(raw, 9)
+    body = chunk(b"IHDR", ihdr) + plte + extra
+    body += chunk(b"IDAT", data[: len(data) // 2]) + chunk(b"IDAT", data[len(data) // 2:])
+    return b"\x89PNG\r\n\x1a\n" + body + chunk(b"IEND", b"")
+
+
+def png_seeds():
+    kinds = [(0, 1), (0, 8), (0, 16), (2, 8), (2, 16), (4, 8), (6, 8), (6, 16), (3, 2), (3, 8)]
+    for n, (color, depth) in enumerate(kinds):
+        plte = chunk(b"PLTE", bytes(i * 5 & 0xFF for i in range(3 << depth))) if color == 3 else b""
+        extra = chunk(b"tRNS", b"\x00\x80\xff") if color == 3 else b""
+        save("png", f"kind-{color}-{depth}.png", png(5, 4, depth, color, False, extra, plte))
+        if n % 3 == 0:
+            save("png", f"interlaced-{color}-{depth}.png", png(9, 7, depth, color, True, extra, plte))
+    extra = (chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"sBIT", b"\x08\x08\x08")
+             + chunk(b"pHYs", struct.pack(">IIB", 2835, 2835, 1)) + chunk(b"bKGD", b"\x00\x01\x00\x02\x00\x03")
+             + chunk(b"tRNS", b"\x00\x01\x00\x02\x00\x03") + chunk(b"tEXt", b"Title\x00Hi")
+             + chunk(b"tpNg", b"ZOZ3\x00"))
+    save("png", "ancillary.png", png(4, 4, 8, 2, False, extra))
+
+
+# ---- BMP and DIB ----
+def info_header(width, height, bits, compression=0, size_image=0, colors=0, size=40):
+    return struct.pack("<IiiHHIIiiII", size, width, height, 1, bits, compression, size_image,
+                       2835, 2835, colors, 0)
+
+
+def pixel_rows(width, height, bits):
+    stride = (width * bits + 31) // 32 * 4
+    return bytes(((i * 29) + 3) & 0xFF for i in range(stride * height))
+
+
+def bmp(info, pixels):
+    offset = 14 + len(info)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + pixels
+
+
+def table(entries):
+    return bytes(((i * 3 + k * 80) & 0xFF) if k < 3 else 0 for i in range(entries) for k in range(4))
+
+
+def dib_seeds():
+    """(name, info block, pixel block) of the kinds a DIB comes in."""
+    w, h = 5, 3
+    masks565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    masks32 = struct.pack("<III", 0xFF0000, 0x00FF00, 0x0000FF)
+    rle8 = bytes([3, 1, 0, 3, 2, 3, 4, 0, 0, 2, 5, 0, 0, 0, 5, 7, 0, 1])
+    rle4 = bytes([5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 1, 1, 3, 0x67, 0, 1])
+    core = struct.pack("<IHHHH", 12, w, h, 1, 8) + bytes(i & 0xFF for i in range(3 * 256))
+    return [
+        ("rgb1", info_header(w, h, 1) + table(2), pixel_rows(w, h, 1)),
+        ("rgb4", info_header(w, h, 4, colors=16) + table(16), pixel_rows(w, h, 4)),
+        ("rgb8", info_header(w, h, 8) + table(256), pixel_rows(w, h, 8)),
+        ("rgb24", info_header(w, h, 24), pixel_rows(w, h, 24)),
+        ("topdown24", info_header(w, -h, 24), pixel_rows(w, h, 24)),
+        ("rgb32", info_header(w, h, 32), pixel_rows(w, h, 32)),
+        ("bitfields16", info_header(w, h, 16, 3) + masks565, pixel_rows(w, h, 16)),
+        ("bitfields32", info_header(w, h, 32, 3) + masks32, pixel_rows(w, h, 32)),
+        ("rle8", info_header(w, h, 8, 1, len(rle8), 16) + table(16), rle8),
+        ("rle4", info_header(w, h, 4, 2, len(rle4)) + table(16), rle4),
+        ("core8", core, pixel_rows(w, h, 8)),
+    ]
+
+
+def bmp_seeds():
+    for name, info, pixels in dib_seeds():
+        save("bmp", name + ".bmp", bmp(info, pixels))
+        if name in ("rgb8", "rgb24", "bitfields16", "rgb4"):
+            # A plug-in's answer: the size of the header block, then both blocks.
+            save("plugin_dib", name + ".dib", struct.pack("<H", len(info)) + info + pixels)
+
+
+# ---- JPEG ----
+def jpeg_seeds():
+    cjpeg = shutil.which("cjpeg")
+    if cjpeg is None:
+        raise SystemExit("cjpeg is missing: apt-get install libjpeg-turbo-progs")
+    with tempfile.TemporaryDirectory() as tmp:
+        w, h = 16, 8
+        colour = os.path.join(tmp, "c.ppm")
+        with open(colour, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (w, h) + bytes((i * 13) & 0xFF for i in range(w * h * 3)))
+        gray = os.path.join(tmp, "g.pgm")
+        with open(gray, "wb") as f:
+            f.write(b"P5\n%d %d\n255\n" % (w, h) + bytes((i * 13) & 0xFF for i in range(w * h)))
+        for name, source, options in [("baseline", colour, ["-quality", "50"]),
+                                      ("progressive", colour, ["-progressive"]),
+                                      ("gray", gray, []),
+                                      ("restart", colour, ["-restart", "1", "-sample", "1x1"]),
+                                      ("optimized", colour, ["-optimize", "-sample", "2x1"])]:
+            out = subprocess.run([cjpeg, *options, source], check=True, capture_output=True).stdout
+            save("jpeg", name + ".jpg", out)
+
+
+# ---- text files ----
+def text_seeds():
+    lines = ["40", "50", "700", "500", "PFX", "/out/dir", "3", "12", "4", "0", "2", "0", "80", "1",
+             "/pics", "255", "65280", "1", "Config End"]
+    save("settings", "full.cfg", "\r\n".join(lines) + "\r\n")
+    save("settings", "short-lf.cfg", "\n".join(lines[:8]) + "\n")
+    save("settings", "bom-cr.cfg", "\ufeff" + "\r".join(lines[:15]))
+    save("list", "names.txt", "\x00/tmp/a.jpg\r\n\"/tmp/with, comma.png\",x\n  /tmp/b.bmp more\n\n")
+    save("list", "quoted.txt", "\x01\"/tmp/\"\"q\"\".jpg\"\n/etc/hostname\n,\n\"unclosed")
+    page = ["<HTML>", "<HEAD>", "  <TITLE>THUMB-00001.jpg</TITLE>", "</HEAD>", "<BODY>",
+            "<P><CENTER><MAP NAME=\"thumbs\">",
+            "    <AREA SHAPE=\"rect\" COORDS=\"0,0,100,75\" HREF=\"pics/a%20b.jpg\">",
+            "</MAP><IMG SRC=\"THUMB-00001.jpg\" WIDTH=\"800\" HEIGHT=\"600\" ALIGN=\"BOTTOM\"",
+            "<!-- Back  --><H3><CENTER><A HREF= \"THUMB-00000.html\" >Back</A></CENTER></H3>",
+            "</BODY>", "</HTML>"]
+    save("page", "page.html", "\r\n".join(page) + "\r\n")
+    save("page", "escaped.html",
+         "<!-- Back  --><H3><CENTER><A HREF= \"P%20%26amp%3B&amp;&quot;%2523.html\" >Back</A>\n"
+         "<!-- Back not Exists  -->\n</BODY>\n</HTML>\n")
+
+
+if __name__ == "__main__":
+    shutil.rmtree(ROOT, ignore_errors=True)
+    png_seeds()
+    bmp_seeds()
+    jpeg_seeds()
+    text_seeds()
+    for target in sorted(os.listdir(ROOT)):
+        files = os.listdir(os.path.join(ROOT, target))
+        print(f"{target}: {len(files)} files, {sum(os.path.getsize(os.path.join(ROOT, target, f)) for f in files)} bytes")
