@@ -9,14 +9,17 @@ namespace zorvik {
 
 using StringList = std::vector<std::string>;
 
-// Splits text into lines (CR LF, LF or CR end a line; a last line without an end counts).
+// Splits text into lines (CR LF, LF or CR end a line; a last line without an end counts). A line
+// is cut at its first NUL byte.
 StringList SplitLines(std::string_view text);
 // Joins lines, each followed by CR LF.
 std::string JoinLines(const StringList& lines);
 
 // Reads a whole text file into lines; throws EFileError when it cannot be read.
 StringList LoadStringsFromFile(const std::string& fileName);
-// Writes the lines (CR LF each), replacing the file; throws EFileError on failure.
+// Writes the lines (CR LF each) through WriteFileSafely, replacing the file (a symbolic link at
+// the name is replaced, not followed); throws EFileError on failure, leaving the old file as
+// it was.
 void SaveStringsToFile(const StringList& lines, const std::string& fileName);
 
 // The first field of a line read as comma text: leading blanks (characters up to and including
