@@ -11,8 +11,8 @@
 #include "cli/CliCommon.h"
 #include "cli/CliPictureWorld.h"
 #include "platform/Bitmap.h"
+#include "platform/SafeFileWriter.h"
 #include "reading/LoadPicture.h"
-#include "sheets/FileReplace.h"
 
 namespace zorvik {
 
@@ -58,12 +58,14 @@ int RunDecode(const DecodeArgs& args) {
         cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, ToPpm(picture))) {
+    if (!WriteUserOutput(args.output, ToPpm(picture))) {
         cli::PrintError(args.output, "cannot write the file");
         return cli::kExitFailed;
     }
-    std::printf("%dx%d bpp=%d transparent=%s\n", picture.Width(), picture.Height(),
-                picture.BitCount(), TransparencyText(picture).c_str());
+    // With the picture on standard output the summary goes to standard error.
+    std::fprintf(args.output == "-" ? stderr : stdout, "%dx%d bpp=%d transparent=%s\n",
+                 picture.Width(), picture.Height(), picture.BitCount(),
+                 TransparencyText(picture).c_str());
     return cli::kExitOk;
 }
 
@@ -79,7 +81,8 @@ void AddDecodeCommand(CLI::App& app) {
         "or OUT not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
-    command->add_option("OUT", args->output, "PPM file to write")->required();
+    command->add_option("OUT", args->output, "PPM file to write (\"-\" for standard output)")
+        ->required();
     command->callback([args] {
         const int status = RunDecode(*args);
         if (status != cli::kExitOk) throw CLI::RuntimeError(status);

@@ -10,8 +10,8 @@
 #include "cli/CliPictureWorld.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
+#include "platform/SafeFileWriter.h"
 #include "reading/LoadPicture.h"
-#include "sheets/FileReplace.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -77,11 +77,12 @@ int RunView(const ViewArgs& args) {
         std::fprintf(stderr, "zorvik-cli view: stopped: %s\n", error.c_str());
         return cli::kExitFailed;
     }
-    if (!WriteFileReplacing(args.output, PpmBytes(maker.Sheet()))) {
+    if (!WriteUserOutput(args.output, PpmBytes(maker.Sheet()))) {
         std::fprintf(stderr, "zorvik-cli view: cannot write %s\n", args.output.c_str());
         return cli::kExitFailed;
     }
-    std::printf("%s\n", args.output.c_str());
+    // With the sheet on standard output nothing else may go there.
+    if (args.output != "-") std::printf("%s\n", args.output.c_str());
     return 0;
 }
 
@@ -97,7 +98,8 @@ void AddViewCommand(CLI::App& app) {
     args->flags.Register(*view, false);
     view->add_option("--at", args->at, "List index of the sheet's first picture (default 0)")
         ->type_name("N");
-    view->add_option("-o,--output", args->output, "The PPM file to write")
+    view->add_option("-o,--output", args->output,
+                     "The PPM file to write (\"-\" for standard output)")
         ->type_name("FILE.ppm")
         ->required();
     view->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in list order")

@@ -129,8 +129,8 @@ bool WriteFileReplacing(const std::string& fileName, std::span<const uint8_t> by
 bool WriteUserOutput(const std::string& fileName, std::span<const uint8_t> bytes) noexcept {
     if (fileName == "-") return WriteAll(STDOUT_FILENO, bytes, false);
     struct stat st {};
-    const bool special = ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                         !S_ISDIR(st.st_mode);
+    const bool special =
+        ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
     if (!special) return WriteFileReplacing(fileName, bytes);
     // A device or pipe: replacing it with a file would break it (think of /dev/null).
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -7,7 +7,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "sheets/FileReplace.h"
+#include "platform/SafeFileWriter.h"
 
 namespace zorvik {
 
@@ -137,7 +137,9 @@ std::vector<uint8_t> ToRgbRows(const Bitmap& sheet24) {
 
 }  // namespace
 
-bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale) {
+bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
+                     std::vector<uint8_t>& encoded) {
+    encoded.clear();
     try {
         if (sheet.Empty()) return false;
         if (quality < 1) quality = 1;
@@ -146,12 +148,17 @@ bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality
             sheet.BitCount() == 24 ? ToRgbRows(sheet) : ToRgbRows(sheet.To24());
         RgbRows rows{rgb.data(), static_cast<JDIMENSION>(sheet.Width()),
                      static_cast<JDIMENSION>(sheet.Height())};
-        std::vector<uint8_t> encoded;
-        if (!Encode(rows, quality, grayScale, encoded)) return false;
-        return WriteFileReplacing(fileName, encoded);
+        if (Encode(rows, quality, grayScale, encoded)) return true;
     } catch (...) {
-        return false;
     }
+    encoded.clear();
+    return false;
+}
+
+bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale) {
+    std::vector<uint8_t> encoded;
+    return EncodeSheetJpeg(sheet, quality, grayScale, encoded) &&
+           WriteFileReplacing(fileName, encoded);
 }
 
 }  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 // Writes a finished sheet as a baseline, sequential JPEG file.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 
@@ -11,5 +13,10 @@ namespace zorvik {
 // file in the target folder renamed over fileName. True when written, false on every failure
 // (then neither fileName nor a temporary file is left behind); never throws.
 bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale);
+
+// The encoding step alone: the JPEG file's bytes in encoded. False (encoded empty) when the
+// sheet cannot be encoded; never throws.
+bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
+                     std::vector<uint8_t>& encoded);
 
 }  // namespace zorvik

@@ -119,12 +119,12 @@ TEST(SafeFileWriter, NamesUpToTheLimitAndBadNames) {
               TFileWriteResult::Written);
     EXPECT_EQ(ReadFileText(longest), "a");
     int error = 0;
-    EXPECT_EQ(WriteFileSafely(dir.File(std::string(256, 'r')), Bytes("c"),
-                              TFileWriteMode::Replace, &error),
+    EXPECT_EQ(WriteFileSafely(dir.File(std::string(256, 'r')), Bytes("c"), TFileWriteMode::Replace,
+                              &error),
               TFileWriteResult::Failed);
     EXPECT_EQ(error, ENAMETOOLONG);
-    for (const std::string& bad :
-         {std::string(), dir.Path() + "/", dir.File("missing/x.jpg"), dir.File(std::string("a\0b", 3))}) {
+    for (const std::string& bad : {std::string(), dir.Path() + "/", dir.File("missing/x.jpg"),
+                                   dir.File(std::string("a\0b", 3))}) {
         EXPECT_FALSE(WriteFileReplacing(bad, Bytes("d"))) << bad;
     }
     EXPECT_FALSE(fs::exists(dir.File("a")));

@@ -24,16 +24,17 @@ public:
 // A disk that fills up: writes whose bytes begin with marker are counted, and from the
 // failAt-th of them on (counted from 1) half of the bytes are written and then the disk is full.
 // Other writes go through.
-inline TWriteFunction DiskFullAt(std::string marker, int failAt,
-                                 std::shared_ptr<std::atomic<int>> seen =
-                                     std::make_shared<std::atomic<int>>(0)) {
+inline TWriteFunction DiskFullAt(
+    std::string marker, int failAt,
+    std::shared_ptr<std::atomic<int>> seen = std::make_shared<std::atomic<int>>(0)) {
     return [marker = std::move(marker), failAt, seen, full = std::make_shared<bool>(false)](
                int fd, const void* data, size_t size) -> ssize_t {
         if (*full) {
             errno = ENOSPC;
             return -1;
         }
-        const bool marked = size >= marker.size() && std::memcmp(data, marker.data(), marker.size()) == 0;
+        const bool marked =
+            size >= marker.size() && std::memcmp(data, marker.data(), marker.size()) == 0;
         if (marked && ++*seen >= failAt) {
             *full = true;
             return ::write(fd, data, size / 2);
