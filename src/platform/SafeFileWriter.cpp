@@ -74,6 +74,12 @@ int MoveIntoFreeName(const std::string& tempName, const std::string& fileName) {
     return 0;
 }
 
+bool ReplacesAFile(TFileWriteMode mode, const std::string& fileName) {
+    struct stat st {};
+    return mode == TFileWriteMode::Replace && ::lstat(fileName.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 TFileWriteResult WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes,
@@ -91,9 +97,12 @@ TFileWriteResult WriteFileSafely(const std::string& fileName, std::span<const ui
                 error = errno;
             } else {
                 bool ok = WriteAll(fd, bytes, true);
-                // On disk before it takes the final name, so that a crash never leaves an
-                // empty file under it; close() reports delayed write errors.
-                if (ok && ::fsync(fd) != 0) ok = false;
+                // When an old file gives way, the new bytes reach the disk before the rename,
+                // so that a crash never leaves an empty file where a whole one stood. A file
+                // that takes a free name puts nothing at stake and is spared the wait (a few
+                // milliseconds a file, most of a run's time when every sheet paid it).
+                if (ok && ReplacesAFile(mode, fileName) && ::fsync(fd) != 0) ok = false;
+                // close() reports delayed write errors.
                 if (!ok) error = errno;
                 if (::close(fd) != 0 && ok) {
                     ok = false;

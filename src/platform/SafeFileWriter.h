@@ -1,9 +1,9 @@
 #pragma once
 // The one writer of every file the program makes (sheets, pages, the settings file). The bytes
-// go to a new temporary file with a short name in the target folder, are flushed to disk, and
-// the file is then moved to its final name in one step. A failure at any point leaves neither a
-// partial file nor a changed old one, and a symbolic link at the final name is never followed:
-// the link itself is replaced or counts as a taken name.
+// go to a new temporary file with a short name in the target folder (flushed to disk when they
+// replace an existing file), and the file is then moved to its final name in one step. A failure at
+// any point leaves neither a partial file nor a changed old one, and a symbolic link at the final
+// name is never followed: the link itself is replaced or counts as a taken name.
 #include <sys/types.h>
 
 #include <cstddef>

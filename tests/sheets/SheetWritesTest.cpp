@@ -1,7 +1,7 @@
 // What a Make run writes when the output folder is hostile or faulty: links at output names,
 // a full disk, failed sheets, a second run into the same folder, long prefixes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -104,11 +104,13 @@ TEST(SheetWrites, AFullDiskNeverLeavesAnEmptyOrCutPage) {
     const Case cases[] = {
         {"first page", 1, {"THUMB-00000.jpg"}, {}, false},
         {"second page", 2, {"THUMB-00000.jpg", "THUMB-00001.jpg"}, {"THUMB-00000.html"}, false},
-        {"rewrite of the first page", 3,
+        {"rewrite of the first page",
+         3,
          {"THUMB-00000.jpg", "THUMB-00001.jpg"},
          {"THUMB-00000.html", "THUMB-00001.html"},
          false},
-        {"no fault", 4,
+        {"no fault",
+         4,
          {"THUMB-00000.jpg", "THUMB-00001.jpg"},
          {"THUMB-00000.html", "THUMB-00001.html"},
          true},
@@ -236,7 +238,8 @@ TEST(SheetWrites, AFailedSheetUsesUpItsNumber) {
         }
     }
     EXPECT_EQ(linked.size(), run.names.size());
-    for (const std::string& name : run.names) EXPECT_EQ(linked.count(RelativePath(dir.Path(), name)), 1u) << name;
+    for (const std::string& name : run.names)
+        EXPECT_EQ(linked.count(RelativePath(dir.Path(), name)), 1u) << name;
     EXPECT_FALSE(fs::exists(dir.File("THUMB-00006.html")));
 }
 
