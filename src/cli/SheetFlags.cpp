@@ -156,11 +156,11 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
               gray_);
 }
 
-TSheetOptions TSheetFlags::Options() const {
+TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
     TSheetOptions o;
-    o.outputFolder = DefaultOutputFolder(ProgramFilePath(nullptr), home_);
+    o.outputFolder = startup.OutputFolder();
     TSavedWindowState window;
-    LoadSettings(Home(), o, window);
+    startup.ReadSettings(o, window);
     o.Clamp();
 
     if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
@@ -190,8 +190,6 @@ TSheetOptions TSheetFlags::Options() const {
     if (const auto v = gray_.Value()) o.grayScale = *v;
     return o;
 }
-
-std::string TSheetFlags::Home() const { return ResolveHomeFolder(home_); }
 
 StringList TSheetFlags::Pictures(const StringList& positional) const {
     TPictureList list;

@@ -43,10 +43,11 @@ public:
     // Adds --home, the appearance flags and --list; with outputFlags also --prefix, --out,
     // --html/--no-html, --quality, --gray/--color.
     void Register(CLI::App& command, bool outputFlags);
-    // The settings file's options (defaults when there is none) with the flags applied.
-    TSheetOptions Options() const;
-    // The home folder of this run, ending with '/'.
-    std::string Home() const;
+    // The settings file's options of startup's home folder (defaults when there is none) with
+    // the flags applied.
+    TSheetOptions Options(const TStartup& startup) const;
+    // The --home value as given (empty when not given).
+    const std::string& HomeFlag() const { return home_; }
     // The pictures named on the command line, then those of --list, each name once.
     StringList Pictures(const StringList& positional) const;
 

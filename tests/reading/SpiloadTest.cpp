@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SusieStartup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
 #include "reading/Spiload.h"
