@@ -64,9 +64,8 @@ TEST(Startup, LoaderReadsAndReportsEveryFailureToItsHook) {
     startup.OpenReadingWorld();
 
     std::vector<std::pair<std::string, std::string>> failures;
-    const PictureLoader load = startup.Loader([&](const std::string& name, const std::string& why) {
-        failures.emplace_back(name, why);
-    });
+    const PictureLoader load = startup.Loader(
+        [&](const std::string& name, const std::string& why) { failures.emplace_back(name, why); });
     Bitmap picture;
     EXPECT_FALSE(load(picture, home.File("a.bmp")));
     EXPECT_EQ(picture.Width(), 2);
