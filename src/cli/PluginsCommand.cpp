@@ -31,7 +31,7 @@ void RunPlugins(const PluginsArgs& args) {
     const auto& plugins = world->FSpi.Plugins();
     std::printf("Plug-ins kept: %zu\n", plugins.size());
     for (const auto& plugin : plugins) {
-        const std::string name = std::filesystem::path(plugin->Path).filename().string();
+        const std::string name = std::filesystem::path(plugin->path).filename().string();
         std::printf("  %s\n", name.c_str());
     }
 

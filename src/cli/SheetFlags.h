@@ -36,7 +36,7 @@ TColor ParseColorFlag(const std::string& text, const std::string& flag);
 // "FAMILY[:SIZE][:bold][:italic]" onto font (an empty family keeps the font's own).
 void ParseFontSpec(const std::string& text, Font& font);
 // An integer in min..max, named in the message. Throws UsageError.
-int ParseInt(const std::string& text, int min, int max, const std::string& what);
+int ParseIntOrUsageError(const std::string& text, int min, int max, const std::string& what);
 
 class TSheetFlags {
 public:

@@ -15,9 +15,11 @@
 #include <span>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/BmpReader.h"
 #include "platform/Dib.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 
 namespace zorvik {
 
@@ -40,21 +42,6 @@ using MallocBlock = std::unique_ptr<void, FreeDeleter>;
 template <typename Fn>
 Fn LookUp(void* module, const char* name) {
     return reinterpret_cast<Fn>(dlsym(module, name));
-}
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-// The extension from the last '.' after the last '/', dot included; empty when there is none.
-std::string FileExtension(const std::string& fileName) {
-    const size_t slash = fileName.rfind('/');
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return fileName.substr(dot);
 }
 
 bool IsPluginFileName(const std::string& name) {
@@ -151,9 +138,9 @@ TSpi_plugin::~TSpi_plugin() {
     if (Module != nullptr) dlclose(Module);
 }
 
-bool TSpi_plugin::Load(const std::string& path) {
-    Path = path;
-    Module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+bool TSpi_plugin::Load(const std::string& fileName) {
+    path = fileName;
+    Module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Module == nullptr) return false;
     IsSupported = LookUp<SpiIsSupportedFn>(Module, "IsSupported");
     GetPictureInfo = LookUp<SpiGetPictureInfoFn>(Module, "GetPictureInfo");
@@ -205,7 +192,7 @@ int TSpiload::CollectMasks(StringList& list) {
 }
 
 bool TSpiload::Probe(const std::string& fileName) {
-    FExt = AsciiUpper(FileExtension(fileName));
+    FExt = AsciiUpper(ExtractFileExt(fileName));
     FFileName = fileName;
     return FindReader();
 }

@@ -23,9 +23,9 @@ public:
 
     // Loads the library and looks up the entry points; true when IsSupported and GetPicture
     // are both present.
-    bool Load(const std::string& path);
+    bool Load(const std::string& fileName);
 
-    std::string Path;  // full name of the library file
+    std::string path;  // full name of the library file
     void* Module = nullptr;
     SpiIsSupportedFn IsSupported = nullptr;
     SpiGetPictureInfoFn GetPictureInfo = nullptr;
@@ -62,7 +62,7 @@ public:
 
     // Held around a Probe, ReadPicture and the use of ResultBitmap by a front end that reads
     // from more than one thread: the host's state and the plug-ins are not reentrant.
-    std::mutex& ReadLock() { return FReadLock; }
+    std::mutex& ReadLock() { return readLock_; }
 
 private:
     bool FindReader();
@@ -74,7 +74,7 @@ private:
     std::vector<std::unique_ptr<TSpi_plugin>> FPlugins;
     TSpi_plugin* FChosen = nullptr;
     std::unique_ptr<Bitmap> FResultBitmap;
-    std::mutex FReadLock;
+    std::mutex readLock_;
 };
 
 }  // namespace zorvik
