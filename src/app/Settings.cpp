@@ -6,7 +6,7 @@
 #include <exception>
 #include <span>
 
-#include "sheets/FileReplace.h"
+#include "platform/SafeFileWriter.h"
 
 namespace zorvik {
 

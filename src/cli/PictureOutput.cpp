@@ -14,7 +14,7 @@
 #include "cli/PngEncoder.h"
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
-#include "sheets/FileReplace.h"
+#include "platform/SafeFileWriter.h"
 #include "sheets/JpegWriter.h"
 
 namespace zorvik::cli {
@@ -106,8 +106,9 @@ TPictureOutput ResolvePictureOutput(const std::string& name, const std::string& 
 std::vector<uint8_t> EncodePicture(const Bitmap& picture, TOutputFormat format, int quality,
                                    bool grayScale) {
     if (format == TOutputFormat::Jpeg) {
-        std::vector<uint8_t> bytes = EncodeSheetJpeg(picture, quality, grayScale);
-        if (bytes.empty()) throw std::runtime_error("the picture could not be encoded as JPEG");
+        std::vector<uint8_t> bytes;
+        if (!EncodeSheetJpeg(picture, quality, grayScale, bytes))
+            throw std::runtime_error("the picture could not be encoded as JPEG");
         return bytes;
     }
     const int w = picture.Width();
@@ -148,9 +149,11 @@ bool WritePictureOutput(const TPictureOutput& output, const std::vector<uint8_t>
         }
         return ok;
     }
-    errno = 0;
-    if (WriteFileReplacing(output.name, bytes)) return true;
-    reason = errno != 0 ? std::strerror(errno) : "cannot write the file";
+    int error = 0;
+    if (WriteFileSafely(output.name, bytes, TFileWriteMode::Replace, &error) ==
+        TFileWriteResult::Written)
+        return true;
+    reason = error != 0 ? std::strerror(error) : "cannot write the file";
     return false;
 }
 

@@ -2,12 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <span>
 
 #include "platform/Errors.h"
 #include "platform/FileBytes.h"
+#include "platform/SafeFileWriter.h"
 
 namespace zorvik {
+
+namespace {
+// A line is cut at a NUL byte: no name or value built from it may hold one, since the system
+// calls that take names stop there and would see a different name than the one we test.
+std::string_view CutAtNul(std::string_view line) { return line.substr(0, line.find('\0')); }
+}  // namespace
 
 StringList SplitLines(std::string_view text) {
     StringList lines;
@@ -16,7 +23,7 @@ StringList SplitLines(std::string_view text) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
+            lines.emplace_back(CutAtNul(text.substr(start, i - start)));
             ++i;
             if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
             start = i;
@@ -24,7 +31,7 @@ StringList SplitLines(std::string_view text) {
             ++i;
         }
     }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    if (start < text.size()) lines.emplace_back(CutAtNul(text.substr(start)));
     return lines;
 }
 
@@ -51,11 +58,12 @@ StringList LoadStringsFromFile(const std::string& fileName, uint64_t maxBytes) {
 
 void SaveStringsToFile(const StringList& lines, const std::string& fileName) {
     const std::string text = JoinLines(lines);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw EFileError("Cannot write file \"" + fileName + "\"");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int error = 0;
+    if (WriteFileSafely(fileName, std::span<const uint8_t>(bytes, text.size()),
+                        TFileWriteMode::Replace, &error) != TFileWriteResult::Written) {
+        throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(error));
+    }
 }
 
 namespace {

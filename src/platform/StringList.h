@@ -12,7 +12,8 @@ namespace zorvik {
 
 using StringList = std::vector<std::string>;
 
-// Splits text into lines (CR LF, LF or CR end a line; a last line without an end counts).
+// Splits text into lines (CR LF, LF or CR end a line; a last line without an end counts). A line
+// is cut at its first NUL byte.
 StringList SplitLines(std::string_view text);
 // Joins lines, each followed by CR LF.
 std::string JoinLines(const StringList& lines);
@@ -22,7 +23,9 @@ StringList TextFileLines(std::string_view bytes);
 // Reads a whole text file into lines (TextFileLines); throws EFileError when it cannot be read,
 // is not a regular file or is larger than maxBytes.
 StringList LoadStringsFromFile(const std::string& fileName, uint64_t maxBytes = kMaxTextFileBytes);
-// Writes the lines (CR LF each), replacing the file; throws EFileError on failure.
+// Writes the lines (CR LF each) through WriteFileSafely, replacing the file (a symbolic link at
+// the name is replaced, not followed); throws EFileError on failure, leaving the old file as
+// it was.
 void SaveStringsToFile(const StringList& lines, const std::string& fileName);
 
 // The first field of a line read as comma text: leading blanks (characters up to and including

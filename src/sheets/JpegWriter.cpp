@@ -9,7 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "sheets/FileReplace.h"
+#include "platform/SafeFileWriter.h"
 
 namespace zorvik {
 
@@ -139,7 +139,9 @@ std::vector<uint8_t> ToRgbRows(const Bitmap& sheet24) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale) {
+bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
+                     std::vector<uint8_t>& encoded) {
+    encoded.clear();
     try {
         if (sheet.Empty()) return {};
         if (quality < 1) quality = 1;
@@ -148,25 +150,25 @@ std::vector<uint8_t> EncodeSheetJpeg(const Bitmap& sheet, int quality, bool gray
             sheet.BitCount() == 24 ? ToRgbRows(sheet) : ToRgbRows(sheet.To24());
         RgbRows rows{rgb.data(), static_cast<JDIMENSION>(sheet.Width()),
                      static_cast<JDIMENSION>(sheet.Height())};
-        std::vector<uint8_t> encoded;
-        if (!Encode(rows, quality, grayScale, encoded)) return {};
-        return encoded;
+        if (Encode(rows, quality, grayScale, encoded)) return true;
     } catch (...) {
-        return {};
     }
+    encoded.clear();
+    return false;
 }
 
 bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale,
                    std::string* reason) {
-    const std::vector<uint8_t> encoded = EncodeSheetJpeg(sheet, quality, grayScale);
-    if (encoded.empty()) {
+    std::vector<uint8_t> encoded;
+    if (!EncodeSheetJpeg(sheet, quality, grayScale, encoded)) {
         if (reason != nullptr) *reason = "the sheet could not be encoded";
         return false;
     }
-    // The writer leaves errno as its failing call set it.
-    errno = 0;
-    if (WriteFileReplacing(fileName, encoded)) return true;
-    if (reason != nullptr) *reason = errno != 0 ? std::strerror(errno) : "cannot write the file";
+    int error = 0;
+    if (WriteFileSafely(fileName, encoded, TFileWriteMode::Replace, &error) ==
+        TFileWriteResult::Written)
+        return true;
+    if (reason != nullptr) *reason = error != 0 ? std::strerror(error) : "cannot write the file";
     return false;
 }
 

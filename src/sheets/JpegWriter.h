@@ -17,7 +17,9 @@ namespace zorvik {
 bool SaveSheetJpeg(const Bitmap& sheet, const std::string& fileName, int quality, bool grayScale,
                    std::string* reason = nullptr);
 
-// The encoding step alone: the JPEG file's bytes, empty when the sheet cannot be encoded.
-std::vector<uint8_t> EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale);
+// The encoding step alone: the JPEG file's bytes in encoded. False (encoded empty) when the
+// sheet cannot be encoded; never throws.
+bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
+                     std::vector<uint8_t>& encoded);
 
 }  // namespace zorvik

@@ -1,8 +1,9 @@
 #include "sheets/OutputFileName.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -11,6 +12,10 @@ namespace zorvik {
 
 std::string SheetFileName(const std::string& folder, const std::string& prefix, int n) {
     if (folder.empty()) throw Exception("Range check error: empty output folder");
+    // The name test and the write would see a name cut at the NUL: a different file.
+    if (folder.find('\0') != std::string::npos || prefix.find('\0') != std::string::npos) {
+        throw Exception("Output folder or prefix holds a NUL character");
+    }
     std::string safePrefix = prefix;
     std::replace(safePrefix.begin(), safePrefix.end(), '/', '_');
     char counter[24];
@@ -20,15 +25,21 @@ std::string SheetFileName(const std::string& folder, const std::string& prefix, 
 
 std::string OutputFileName(const std::string& folder, const std::string& prefix,
                            const FileExistsFunction& exists) {
-    for (int n = 0; n < std::numeric_limits<int>::max(); ++n) {
+    for (int n = 0; n < kSheetNumberLimit; ++n) {
         std::string name = SheetFileName(folder, prefix, n);
         if (!exists(name)) return name;
     }
-    throw Exception("No free sheet file name in " + folder);
+    throw Exception("No free sheet file name in " + folder + " (every number up to " +
+                    std::to_string(kSheetNumberLimit - 1) + " is taken)");
+}
+
+bool SheetNameTaken(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
 }
 
 std::string OutputFileName(const std::string& folder, const std::string& prefix) {
-    return OutputFileName(folder, prefix, [](const std::string& name) { return FileExists(name); });
+    return OutputFileName(folder, prefix, SheetNameTaken);
 }
 
 }  // namespace zorvik

@@ -7,16 +7,25 @@ namespace zorvik {
 
 using FileExistsFunction = std::function<bool(const std::string&)>;
 
+// Sheet numbers run from 0 to kSheetNumberLimit - 1; a folder holding all of them has no free
+// name left (rather than a search that would go on towards 2^31).
+inline constexpr int kSheetNumberLimit = 1000000;
+
 // The name of sheet counter n: folder, a '/' unless the folder ends with one, the prefix (any
 // '/' in it turned into '_', so that no sheet lands outside the folder) and "-%5.5d.jpg".
-// Throws Exception (a range error) when the folder is empty.
+// Throws Exception (a range error) when the folder is empty, and when the folder or prefix
+// holds a NUL character.
 std::string SheetFileName(const std::string& folder, const std::string& prefix, int n);
 
 // The first sheet name, counting from 0, for which exists() is false. Only the ".jpg" name is
-// tested. Throws Exception when the folder is empty.
+// tested. Throws Exception when the folder is empty or every number below kSheetNumberLimit is
+// taken.
 std::string OutputFileName(const std::string& folder, const std::string& prefix,
                            const FileExistsFunction& exists);
-// The same over the file system.
+// True when any entry has the name: a file, a folder, or a symbolic link (even one that leads
+// nowhere), since none of them can be claimed for a new sheet.
+bool SheetNameTaken(const std::string& name);
+// The same over the file system (SheetNameTaken).
 std::string OutputFileName(const std::string& folder, const std::string& prefix);
 
 }  // namespace zorvik

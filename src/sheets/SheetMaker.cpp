@@ -1,10 +1,13 @@
 #include "sheets/SheetMaker.h"
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "sheets/DoneList.h"
 #include "sheets/HtmlPage.h"
 #include "sheets/JpegWriter.h"
@@ -45,6 +48,7 @@ TMakeResult TSheetMaker::Make() {
     run_.folder = options_.outputFolder;
     html_.clear();
     prevPage_.clear();
+    usedNames_.clear();
     try {
         const int count = static_cast<int>(pictures_.size());
         const int lastPage = PageCount() - 1;
@@ -85,7 +89,10 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     const int cells = options_.CellsPerSheet();
     const std::string& folder = options_.outputFolder;
 
-    if (write) WriteHtmlHead(html_, OutputFileName(folder, options_.prefix));
+    if (write) {
+        SheetFileName(folder, options_.prefix, 0);  // an unusable folder ends the run here
+        html_.clear();  // the page's body; its head follows once the sheet has its name
+    }
     if (callbacks_.progress) callbacks_.progress(0, cells);
 
     Canvas canvas(sheet_);
@@ -118,10 +125,6 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
             DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
     }
-    if (write) {
-        AddHtmlImage(html_, OutputFileName(folder, options_.prefix), width, height);
-        backLineIndex_ = AddHtmlBack(html_, prevPage_);
-    }
     if (!options_.captionText.empty()) {
         // The caption's box takes the sheet's background colour.
         DrawCaption(canvas, options_.captionText, options_.captionFont, options_.captionTop,
@@ -131,12 +134,36 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     if (write) WriteSheet(page, lastPage);
 }
 
+bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
+    std::vector<uint8_t> encoded;
+    const bool encodedOk =
+        EncodeSheetJpeg(sheet_, options_.jpegQuality, options_.grayScale, encoded);
+    if (!encodedOk) reason = "the sheet could not be encoded";
+    // A number this run has used, written or failed, is not handed out again: no sheet or page
+    // of the run replaces another, and no page links to itself.
+    const auto taken = [this](const std::string& n) {
+        return usedNames_.contains(n) || SheetNameTaken(n);
+    };
+    for (;;) {
+        name = OutputFileName(options_.outputFolder, options_.prefix, taken);
+        usedNames_.insert(name);
+        if (!encodedOk) return false;
+        // Claimed, never replaced: another run writing into the same folder may have taken the
+        // name since the search; then the sheet moves on to the next free number.
+        int error = 0;
+        const TFileWriteResult result =
+            WriteFileSafely(name, encoded, TFileWriteMode::Claim, &error);
+        if (result == TFileWriteResult::Failed)
+            reason = error != 0 ? std::strerror(error) : "cannot write the file";
+        if (result != TFileWriteResult::NameTaken) return result == TFileWriteResult::Written;
+    }
+}
+
 void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string& folder = options_.outputFolder;
-    const std::string name = OutputFileName(folder, options_.prefix);
+    std::string name;
     std::string reason;
-    const bool written =
-        SaveSheetJpeg(sheet_, name, options_.jpegQuality, options_.grayScale, &reason);
+    const bool written = WriteSheetJpeg(name, reason);
     const std::string line = DoneListLine(name, written);
     if (!written) {
         ++run_.failedSheets;
@@ -147,6 +174,11 @@ void TSheetMaker::WriteSheet(int page, int lastPage) {
     if (callbacks_.sheetDone) callbacks_.sheetDone(line);
 
     if (!options_.makeHtml) return;
+    StringList body = std::move(html_);
+    WriteHtmlHead(html_, name);
+    html_.insert(html_.end(), body.begin(), body.end());
+    AddHtmlImage(html_, name, sheet_.Width(), sheet_.Height());
+    backLineIndex_ = AddHtmlBack(html_, prevPage_);
     AddHtmlEnd(html_);
     const std::string pageName = PageFileName(name);
     SaveStringsToFile(html_, pageName);

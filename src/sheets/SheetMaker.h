@@ -4,6 +4,7 @@
 // off its own thread forwards them). An engine object holds all state of its runs; separate
 // objects may run on separate threads.
 #include <functional>
+#include <set>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -70,6 +71,9 @@ public:
 
 private:
     void WriteSheet(int page, int lastPage);
+    // Encodes the sheet and writes it under the first free number; name receives the name
+    // the sheet took (or, when it failed, the number it used up). True when written.
+    bool WriteSheetJpeg(std::string& name, std::string& reason);
 
     TSheetOptions options_;
     StringList pictures_;
@@ -79,8 +83,9 @@ private:
     Bitmap sheet_;
     Bitmap cellPicture_;
     TFitBounds fitted_;
-    StringList html_;       // the page being built
-    std::string prevPage_;  // full name of the page saved last in this run
+    StringList html_;                  // the page being built
+    std::set<std::string> usedNames_;  // sheet names this Make run has used, written or failed
+    std::string prevPage_;             // full name of the page saved last in this run
     int backLineIndex_ = -1;
     TMakeResult run_;  // the Make run in progress, or the last one
 };

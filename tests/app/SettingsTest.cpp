@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/WriteFaults.h"
 
 namespace zorvik {
 namespace {
@@ -308,6 +309,20 @@ TEST(SettingsFile, SpecialOrHugeFileIsNotRead) {
     }
 }
 
+TEST(SettingsFile, TextLinesAreCutAtANul) {
+    TempDir dir;
+    StringList lines = SampleLines();
+    lines[4] = std::string("ab\0cd", 5);
+    lines[5] = std::string("/out\0/elsewhere", 15);
+    WriteFileText(dir.File(kSettingsFileName), JoinLines(lines));
+    TSheetOptions options;
+    TSavedWindowState window;
+    LoadSettings(dir.Path() + "/", options, window);
+    EXPECT_EQ(options.prefix, "ab");
+    EXPECT_EQ(options.outputFolder, "/out");
+    EXPECT_EQ(options.divX, 12);  // later lines read as ever
+}
+
 TEST(SettingsFile, TextWithLineBreakDoesNotShiftLaterLines) {
     TempDir dir;
     const std::string home = dir.Path() + "/";
@@ -341,6 +356,31 @@ TEST(SettingsFile, WriteFailuresAreQuietAndKeepTheOldFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsFile, ALinkOrAFullDiskNeverReachesAnotherFileOrCutsTheOldOne) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/home/";
+    std::filesystem::create_directories(home);
+    WriteFileText(dir.File("victim.txt"), "victim");
+    std::filesystem::create_symlink("../victim.txt", home + kSettingsFileName);
+    TSheetOptions options;
+    options.prefix = "LINKED";
+    ASSERT_TRUE(SaveSettings(home, options, TSavedWindowState{}));
+    EXPECT_EQ(ReadFileText(dir.File("victim.txt")), "victim");
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(home + kSettingsFileName)));
+    const std::string saved = ReadFileText(home + kSettingsFileName);
+    EXPECT_NE(saved.find("LINKED"), std::string::npos);
+
+    // The disk fills while the file is written: the old file stays whole.
+    options.prefix = std::string(5000, 'x');
+    {
+        test::ScopedWriteHook full(test::DiskFullAt("", 1));
+        EXPECT_FALSE(SaveSettings(home, options, TSavedWindowState{}));
+    }
+    EXPECT_EQ(ReadFileText(home + kSettingsFileName), saved);
+    EXPECT_EQ(test::TemporaryFilesIn(home), 0);
 }
 
 }  // namespace

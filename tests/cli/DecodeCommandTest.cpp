@@ -1,10 +1,14 @@
 // zorvik-cli decode and the command-line scaffolding (help, version, usage errors), run as a
 // separate process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRun.h"
@@ -71,6 +75,30 @@ TEST(CliDecode, WritesThePixelsAsPpmAndDescribesThePicture) {
         EXPECT_EQ(r.err, "") << c.what;
         EXPECT_EQ(test::ReadFileBytes(out), c.ppm) << c.what;
     }
+}
+
+TEST(CliDecode, OutputToStandardOutputOrAPipeIsWrittenDirectly) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("p.png"), test::MakePng(1, 1, 2, {7, 8, 9}));
+    const Bytes ppm = Ppm(1, 1, {7, 8, 9});
+    const auto r = RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(ppm.begin(), ppm.end()));
+    EXPECT_EQ(r.err, "1x1 bpp=24 transparent=none\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+    // A pipe stays a pipe (a device such as /dev/null likewise): it is not replaced by a file.
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Bytes received;
+    std::thread reader([&] { received = test::ReadFileBytes(pipe); });
+    const auto p = RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), pipe});
+    // Should the program not have opened the pipe, this lets the reader see its end.
+    const int unblock = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
+    reader.join();
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(received, ppm);
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(CliDecode, ReadsJpegsInColourAndGrey) {

@@ -108,7 +108,7 @@ TEST(MakeCommand, UnwritableFolderFailsEverySheet) {
     const std::string missing = s.dir.File("missing/folder");
     const test::CliResult o = test::RunCli(s.Args({"make", "--out", missing, "--grid", "2x2"}));
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00000.jpg... failed\n");
+    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
 }
 
 TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {

@@ -575,8 +575,8 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
     m->Button1->click();
     ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
     EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "F-00000.jpg... failed");
-    // Nothing was written, so the second sheet takes the same first free name.
-    EXPECT_EQ(gui->donewin->ListBox1->item(1)->text(), "F-00000.jpg... failed");
+    // A failed sheet uses up its number: the second sheet takes the next one.
+    EXPECT_EQ(gui->donewin->ListBox1->item(1)->text(), "F-00001.jpg... failed");
     EXPECT_EQ(m->StatusBar1->currentMessage(), "Write failed.");
     EXPECT_FALSE(fs::exists(out + "/missing"));
 }

@@ -16,7 +16,9 @@ TEST(StringListTest, EveryLineEndingEndsALine) {
     for (const Case& c :
          {Case{"", {}}, Case{"a", {"a"}}, Case{"a\r\nb\r\n", {"a", "b"}}, Case{"a\nb", {"a", "b"}},
           Case{"a\rb\r", {"a", "b"}}, Case{"a\r\n\r\nb", {"a", "", "b"}},
-          Case{"a\n\rb", {"a", "", "b"}}, Case{"\r\n", {""}}}) {
+          Case{"a\n\rb", {"a", "", "b"}}, Case{"\r\n", {""}},
+          // A NUL cuts its line; the next line is whole.
+          Case{std::string("ab\0cd\r\nx\0", 9), {"ab", "x"}}}) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
     }
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "platform/Errors.h"
 #include "sheets/OutputFileName.h"
@@ -52,6 +53,25 @@ TEST(OutputFileName, SixDigitCountersAndEmptyFolder) {
     auto everyFiveDigitNameTaken = [](const std::string& n) { return n.size() == 18; };
     EXPECT_EQ(OutputFileName("/o", "THUMB", everyFiveDigitNameTaken), "/o/THUMB-100000.jpg");
     EXPECT_THROW(OutputFileName("", "THUMB", [](const std::string&) { return false; }), Exception);
+}
+
+TEST(OutputFileName, TheSearchEndsWhenTheCounterRunsOut) {
+    // Every name taken (as a name cut short at a NUL would look): an error, not a search on
+    // towards 2^31.
+    long calls = 0;
+    auto everyNameTaken = [&](const std::string&) {
+        if (++calls > 2L * kSheetNumberLimit) throw std::logic_error("search did not stop");
+        return true;
+    };
+    EXPECT_THROW(OutputFileName("/o", "THUMB", everyNameTaken), Exception);
+    EXPECT_EQ(calls, kSheetNumberLimit);
+    // The last number is still handed out.
+    auto allButTheLast = [](const std::string& n) { return n != "/o/T-999999.jpg"; };
+    EXPECT_EQ(OutputFileName("/o", "T", allButTheLast), "/o/T-999999.jpg");
+    // A NUL would make the name test and the write see another file.
+    auto none = [](const std::string&) { return false; };
+    EXPECT_THROW(OutputFileName("/o", std::string("ab\0cd", 5), none), Exception);
+    EXPECT_THROW(OutputFileName(std::string("/o\0/p", 5), "T", none), Exception);
 }
 
 }  // namespace

@@ -206,7 +206,9 @@ TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         const TMakeResult r = maker.Make();
         EXPECT_TRUE(r.completed) << r.error;
-        const StringList failed(3, "THUMB-00000.jpg... failed");
+        // Each failed sheet uses up its number all the same.
+        const StringList failed{"THUMB-00000.jpg... failed", "THUMB-00001.jpg... failed",
+                                "THUMB-00002.jpg... failed"};
         EXPECT_EQ(r.doneLines, failed) << folder;
         EXPECT_EQ(streamed, failed);
         EXPECT_EQ(r.failedSheets, 3);
@@ -214,10 +216,9 @@ TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
     }
 }
 
-TEST(SheetMaker, PagesOfOneNameAfterFailedWritesStillEnd) {
+TEST(SheetMaker, ANameTakenByAFolderIsPassedOver) {
     TempDir dir;
-    // A folder in the way of every sheet: each JPEG fails, so every sheet takes the same name
-    // and each page's Back link names the page itself. Linking must not go round for ever.
+    // A folder in the way of the first sheet name: the sheets take the next numbers.
     std::filesystem::create_directories(dir.File("THUMB-00000.jpg"));
     Sheet s(9);
     s.options.divX = 2;
@@ -227,8 +228,10 @@ TEST(SheetMaker, PagesOfOneNameAfterFailedWritesStillEnd) {
     TSheetMaker maker(s.options, s.names, s.pictures.Loader());
     const TMakeResult r = maker.Make();
     EXPECT_TRUE(r.completed) << r.error;
-    EXPECT_EQ(r.doneLines, StringList(3, "THUMB-00000.jpg... failed"));
-    EXPECT_TRUE(FileExists(dir.File("THUMB-00000.html")));
+    EXPECT_EQ(r.doneLines, (StringList{"THUMB-00001.jpg", "THUMB-00002.jpg", "THUMB-00003.jpg"}));
+    EXPECT_EQ(r.failedSheets, 0);
+    EXPECT_FALSE(FileExists(dir.File("THUMB-00000.html")));
+    EXPECT_TRUE(FileExists(dir.File("THUMB-00003.html")));
 }
 
 TEST(SheetMaker, OtherFailuresEndTheRun) {
