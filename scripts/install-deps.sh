@@ -11,7 +11,7 @@ PACKAGES=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libtiff-dev libwebp-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
 )
 # Extra packages for optional targets: `make fuzz` needs clang's runtime, the benchmarks need the
 # reference PNG decoders.

@@ -2,6 +2,7 @@
 // output folder and printing the folder and one line per sheet as the output-done list has it.
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
 #include <cstdio>
 #include <memory>
 
@@ -9,11 +10,37 @@
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
+#include "sheets/CancelToken.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
 
 namespace {
+
+// Ctrl+C during a run stops it after the picture in hand, as the desktop program's Stop button
+// does: the sheets written stay, their pages are chained, nothing is left half-written.
+TCancelToken interruptToken;
+constexpr int kExitInterrupted = 130;  // the shell's status for a program ended by SIGINT
+
+extern "C" void OnInterrupt(int) { interruptToken.Cancel(); }
+
+// SIGINT sets interruptToken while this object lives; the earlier handler comes back after.
+class TInterruptStops {
+public:
+    TInterruptStops() {
+        interruptToken.Reset();
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~TInterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
+    TInterruptStops(const TInterruptStops&) = delete;
+    TInterruptStops& operator=(const TInterruptStops&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
 
 struct MakeArgs {
     cli::TSheetFlags flags;
@@ -60,8 +87,18 @@ int RunMake(const MakeArgs& args) {
         return failed;
     };
     TSheetMaker maker(options, pictures, loader, callbacks);
-    const TMakeResult result = maker.Make();
+    TMakeResult result;
+    {
+        const TInterruptStops interrupt;
+        maker.SetCancelToken(&interruptToken);
+        result = maker.Make();
+    }
     bar.Clear();
+    if (result.stopped) {
+        std::fprintf(stderr, "zorvik-cli make: interrupted after %zu sheet(s)\n",
+                     result.doneLines.size());
+        return kExitInterrupted;
+    }
     if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
         return cli::kExitFailed;
@@ -78,7 +115,8 @@ void AddMakeCommand(CLI::App& app) {
         "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
-        "Exit status: 0 every sheet written, 1 a sheet failed, 2 usage error.");
+        "Ctrl+C stops after the picture in hand, keeping the sheets written. Exit status: 0 every "
+        "sheet written, 1 a sheet failed, 2 usage error, 130 stopped by Ctrl+C.");
     args->flags.Register(*make, true);
     make->add_option("pictures", args->pictures, "Picture files (JPEG, PNG, BMP), in sheet order")
         ->type_name("PICTURE");

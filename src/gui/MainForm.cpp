@@ -16,12 +16,14 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/Settings.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
+#include "gui/ScreenPlace.h"
 #include "gui/TargetWindow.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
@@ -49,6 +51,16 @@ QFrame* AddPanel(int x, int y, int w, int h, QWidget* parent) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setGeometry(x, y, w, h);
     return panel;
+}
+
+// The count labels sit at x 24 with the buttons at x 88. A label is as wide as its text, so
+// "100 Images" is never cut; a text too wide for the room up to the buttons grows to the left.
+void FitCountLabel(QLabel* label) {
+    constexpr int kLeft = 24;
+    constexpr int kRoom = 88 - 2 - kLeft;
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    const int left = std::max(2, kLeft - std::max(0, width - kRoom));
+    label->setGeometry(left, label->y(), std::max(width, kRoom), label->height());
 }
 
 }  // namespace
@@ -110,7 +122,14 @@ void TMainForm::BuildControls() {
     Button1->setGeometry(88, 8, 75, 25);
     Button2 = new QPushButton("View Only", StatusPanel);
     Button2->setGeometry(88, 40, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    // During a run "Make !" is the Stop button.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (running_) {
+            StopRun();
+        } else {
+            Button1Click(Button1);
+        }
+    });
     connect(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
 
     SettingsPanel = AddPanel(272, 112, 185, 305, client);
@@ -215,6 +234,11 @@ void TMainForm::BuildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
+    // Keys, shown beside the menu items. An edit with the focus keeps Delete and Ctrl+V.
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AddfromClipBoard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    CleatSelected1->setShortcut(QKeySequence(Qt::Key_Delete));
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
 
     connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
     connect(AddFromFolder1, &QAction::triggered, this, &TMainForm::AddFromFolder1Click);
@@ -264,10 +288,29 @@ void TMainForm::AttachThumb(TThumb* thumb) {
     // The thumbnail window's first place is over the spot of the hidden Image3.
     thumb->OnFormShow = [this] {
         if (!Thumb) return;
-        const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
-        Thumb->move(spot);
+        thumbFollows_ = true;
+        PlaceThumb();
         UpdateCounts();
     };
+}
+
+void TMainForm::PlaceThumb() {
+    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar.
+    // Until the window manager has framed this window its client area is not where it will be,
+    // so the thumbnail follows this window's moves until then.
+    const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
+    MoveFrame(Thumb, spot);
+    thumbSpot_ = spot;
+    const QWindow* handle = windowHandle();
+    if (handle && !handle->frameMargins().isNull()) thumbFollows_ = false;
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The user may have moved the thumbnail window meanwhile: then it stays where it is.
+    if (Thumb && thumbFollows_ && Thumb->isVisible() &&
+        Thumb->frameGeometry().topLeft() == thumbSpot_)
+        PlaceThumb();
 }
 
 TSheetOptions TMainForm::Options() const {
@@ -326,8 +369,8 @@ void TMainForm::FormCreate() {
     FNameBackColor = clWhite;
     TSusieFrontEnd frontEnd;
     frontEnd.SetStatus = [this](const std::string& text) { ShowStatus(text); };
-    frontEnd.Warning = [this](const std::string& text, const std::string&) {
-        questions_.ShowMessage(text);
+    frontEnd.Warning = [this](const std::string& text, const std::string& caption) {
+        questions_.ShowWarning(text, caption);
     };
     FSusieReady = InitSusie(FSpi, FHomeFolder, FMasks, FPluginFolder, frontEnd);
     if (FMasks.empty()) FMasks = NativeMasks();
@@ -356,12 +399,27 @@ void TMainForm::FormShow() {
     window.left = x();
     LoadSettings(FHomeFolder, options, window);
     ApplyOptions(options);
-    move(window.left, window.top);
+    // The saved place is the frame's and is restored as such; one that would leave the title
+    // bar on no screen (the window could never be reached again) comes onto the nearest one.
+    const QMargins frame = FrameMargins(this);
+    const QRect saved(window.left, window.top, width() + frame.left() + frame.right(),
+                      height() + frame.top() + frame.bottom());
+    constexpr int kTitleBarGuess = 24;  // before the window manager has framed the window
+    const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(),
+                                              frame.top() > 0 ? frame.top() : kTitleBarGuess);
+    MoveFrame(this, place.topLeft());
     FStartFolder = window.pictureFolder;
 
     UpdateCounts();
     ImageList1Click();
     FNameFont = DefaultLabelFont();
+}
+
+bool TMainForm::event(QEvent* event) {
+    // Qt's status tips (shown while a menu is open) would replace and then wipe the status
+    // line; its texts stay until the program shows the next one.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -390,6 +448,8 @@ void TMainForm::UpdateCounts() {
     const TCounts counts = ComputeCounts(FList, Options());
     ImageCountLabel->setText(QStr(counts.imageCountText));
     FileCountLabel->setText(QStr(counts.fileCountText));
+    FitCountLabel(ImageCountLabel);
+    FitCountLabel(FileCountLabel);
     FPageCount = counts.pageCount;
     if (Thumb) Thumb->SetCellSize(counts.thumbWidth, counts.thumbHeight);
     Button1->setEnabled(counts.makeEnabled);
