@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include "app/Settings.h"
 #include "gui/ModalQuestions.h"
@@ -288,29 +287,19 @@ void TMainForm::AttachThumb(TThumb* thumb) {
     // The thumbnail window's first place is over the spot of the hidden Image3.
     thumb->OnFormShow = [this] {
         if (!Thumb) return;
-        thumbFollows_ = true;
         PlaceThumb();
+        // The window manager frames this window after it is shown, which moves its client
+        // area and Image3 with it: the spot is taken again once both windows are framed.
+        WhenFramed(this, [this] {
+            if (Thumb) WhenFramed(Thumb, [this] { PlaceThumb(); });
+        });
         UpdateCounts();
     };
 }
 
 void TMainForm::PlaceThumb() {
     // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar.
-    // Until the window manager has framed this window its client area is not where it will be,
-    // so the thumbnail follows this window's moves until then.
-    const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
-    MoveFrame(Thumb, spot);
-    thumbSpot_ = spot;
-    const QWindow* handle = windowHandle();
-    if (handle && !handle->frameMargins().isNull()) thumbFollows_ = false;
-}
-
-void TMainForm::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    // The user may have moved the thumbnail window meanwhile: then it stays where it is.
-    if (Thumb && thumbFollows_ && Thumb->isVisible() &&
-        Thumb->frameGeometry().topLeft() == thumbSpot_)
-        PlaceThumb();
+    Thumb->PlaceFrameAt(Image3->mapToGlobal(QPoint(0, 0)));
 }
 
 TSheetOptions TMainForm::Options() const {
@@ -401,12 +390,13 @@ void TMainForm::FormShow() {
     ApplyOptions(options);
     // The saved place is the frame's and is restored as such; one that would leave the title
     // bar on no screen (the window could never be reached again) comes onto the nearest one.
-    const QMargins frame = FrameMargins(this);
+    // Before the window manager has framed a window its frame is not known: a generous guess
+    // keeps a place brought onto the screen wholly on it.
+    const QMargins known = FrameMargins(this);
+    const QMargins frame = known.isNull() ? QMargins(8, 32, 8, 8) : known;
     const QRect saved(window.left, window.top, width() + frame.left() + frame.right(),
                       height() + frame.top() + frame.bottom());
-    constexpr int kTitleBarGuess = 24;  // before the window manager has framed the window
-    const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(),
-                                              frame.top() > 0 ? frame.top() : kTitleBarGuess);
+    const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(), frame.top());
     MoveFrame(this, place.topLeft());
     FStartFolder = window.pictureFolder;
 

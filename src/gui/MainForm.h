@@ -4,7 +4,6 @@
 // stay null until main has created them (UpdateCounts and the label skip a missing Thumb).
 #include <QList>
 #include <QMainWindow>
-#include <QPoint>
 #include <string>
 
 #include "picturelist/ListCommands.h"
@@ -183,7 +182,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -208,8 +206,6 @@ private:
     bool clickPending_ = false;
     bool running_ = false;
     TCancelToken stopToken_;
-    bool thumbFollows_ = false;  // the thumbnail window is still placed by this window's moves
-    QPoint thumbSpot_;
 };
 
 }  // namespace zorvik

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -21,9 +22,30 @@ QMargins MarginsOf(const QWidget* w) {
 
 // Squared distance from point p to rectangle r (0 inside).
 qint64 DistanceSquared(QPoint p, const QRect& r) {
-    const qint64 dx = p.x() < r.left() ? r.left() - p.x() : p.x() > r.right() ? p.x() - r.right() : 0;
-    const qint64 dy = p.y() < r.top() ? r.top() - p.y() : p.y() > r.bottom() ? p.y() - r.bottom() : 0;
+    const qint64 dx = p.x() < r.left()    ? r.left() - p.x()
+                      : p.x() > r.right() ? p.x() - r.right()
+                                          : 0;
+    const qint64 dy = p.y() < r.top()      ? r.top() - p.y()
+                      : p.y() > r.bottom() ? p.y() - r.bottom()
+                                           : 0;
     return dx * dx + dy * dy;
+}
+
+bool Framed(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && handle && !handle->frameMargins().isNull();
+}
+
+void PollFramed(QWidget* window, std::function<void()> f, int triesLeft) {
+    constexpr int kIntervalMs = 50;
+    if (Framed(window)) {
+        f();
+    } else if (triesLeft > 0) {
+        // The timer belongs to the window: nothing runs after the window is gone.
+        QTimer::singleShot(kIntervalMs, window, [window, f = std::move(f), triesLeft]() mutable {
+            PollFramed(window, std::move(f), triesLeft - 1);
+        });
+    }
 }
 
 }  // namespace
@@ -32,6 +54,12 @@ void MoveFrame(QWidget* window, QPoint p) {
     window->move(p);
     QWindow* handle = window->windowHandle();
     if (handle && handle->frameMargins().isNull()) handle->setFramePosition(p);
+}
+
+void WhenFramed(QWidget* window, std::function<void()> f) {
+    // Qt learns a window's frame when it next asks the window system; no event says so.
+    constexpr int kTries = 40;
+    PollFramed(window, std::move(f), kTries);
 }
 
 QMargins FrameMargins(const QWidget* window) {

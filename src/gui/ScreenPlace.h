@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +16,10 @@ namespace zorvik {
 // frame position (it would otherwise become the client's and the window would open a title bar
 // lower, and creep up on every start and exit).
 void MoveFrame(QWidget* window, QPoint p);
+
+// Runs f once the window manager has framed window (polled for up to two seconds; not at all
+// when that does not happen, or the window goes first).
+void WhenFramed(QWidget* window, std::function<void()> f);
 
 // The frame around window's client area: its own when known, else that of another framed
 // top-level window of the program (all ours get the same decoration), else none.

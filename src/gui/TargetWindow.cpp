@@ -49,6 +49,13 @@ const QScreen* TTarget::ScreenOf() const {
 }
 
 void TTarget::ShowOnScreen() {
+    FitOnScreen();
+    show();
+    // The frame used so far may be borrowed from the main window; with its own, fit again.
+    WhenFramed(this, [this] { FitOnScreen(); });
+}
+
+void TTarget::FitOnScreen() {
     resize(ClientOnScreen());
     if (const QScreen* screen = ScreenOf()) {
         const QMargins frame = FrameMargins(this);
@@ -57,7 +64,6 @@ void TTarget::ShowOnScreen() {
         const QRect place = MoveInside(outer, screen->availableGeometry());
         if (place.topLeft() != outer.topLeft()) MoveFrame(this, place.topLeft());
     }
-    show();
 }
 
 void TTarget::SetSheet(const Bitmap& sheet) {

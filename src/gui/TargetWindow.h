@@ -30,6 +30,7 @@ public:
     QLabel* Image1;
 
 private:
+    void FitOnScreen();
     QSize ClientOnScreen() const;
     const QScreen* ScreenOf() const;
 

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "gui/BitmapImage.h"
+#include "gui/ScreenPlace.h"
 #include "picturelist/PreviewGeometry.h"
 
 namespace zorvik {
@@ -39,6 +40,15 @@ bool TThumb::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TThumb::PlaceFrameAt(QPoint p) {
+    MoveFrame(this, p);
+    // Once framed, the place is set once more if the window landed elsewhere (a frame position
+    // given before the frame was known can be taken for the client area's).
+    WhenFramed(this, [this, p] {
+        if (frameGeometry().topLeft() != p) move(p);
+    });
 }
 
 void TThumb::StayOnTop(bool onTop) {

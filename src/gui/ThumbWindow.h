@@ -20,6 +20,10 @@ public:
     TThumb(const TThumb&) = delete;
     TThumb& operator=(const TThumb&) = delete;
 
+    // Puts the window's frame at p (screen). When the window manager frames the window later
+    // and it lands elsewhere, the place is set once more.
+    void PlaceFrameAt(QPoint p);
+
     // Whether the window stays on top now: always, except while a modal window is shown.
     bool StaysOnTop() const;
 

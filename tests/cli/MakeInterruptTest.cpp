@@ -31,8 +31,8 @@ TEST(MakeInterrupt, CtrlCKeepsTheWrittenSheetsAndExitsWith130) {
     // signal arrives after the first sheet.
     const std::string picture = dir.File("p.png");
     test::WriteFileBytes(picture, test::SolidPng(1600, 1200, 200, 40, 40));
-    std::vector<std::string> args{ZORVIK_CLI_PATH, "make", "--home", home, "--out", out,
-                                  "--grid", "2x2", "--html", "--prefix", "T"};
+    std::vector<std::string> args{ZORVIK_CLI_PATH, "make", "--home", home,       "--out", out,
+                                  "--grid",        "2x2",  "--html", "--prefix", "T"};
     for (int i = 0; i < 400; ++i) {
         const std::string name = dir.File("p" + std::to_string(i) + ".png");
         fs::create_hard_link(picture, name);

@@ -163,7 +163,8 @@ TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {
         {m->CleatSelected1, QKeySequence("Del")},
         {m->About1, QKeySequence("F1")},
     };
-    for (const auto& [action, key] : keys) EXPECT_EQ(action->shortcut(), key) << StdStr(action->text());
+    for (const auto& [action, key] : keys)
+        EXPECT_EQ(action->shortcut(), key) << StdStr(action->text());
 
     Activate();
     // Delete in the list: Clear Selected.

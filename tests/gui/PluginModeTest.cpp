@@ -61,8 +61,8 @@ TEST(PluginModeTest, ShippedPluginsReadAGifAndAWebpOntoASheet) {
     const Bitmap& sheet = gui.Target->Sheet();
     ASSERT_EQ(sheet.Width(), 640);
     // The centre of each picture's rings: GIF around (100, 90), WebP around (160, 200).
-    EXPECT_TRUE(Near(sheet.PixelColor(100, 90), 230, 25, 128)) << std::hex
-                                                                 << sheet.PixelColor(100, 90);
+    EXPECT_TRUE(Near(sheet.PixelColor(100, 90), 230, 25, 128))
+        << std::hex << sheet.PixelColor(100, 90);
     EXPECT_TRUE(Near(sheet.PixelColor(320 + 160, 200), 140, 115, 128))
         << std::hex << sheet.PixelColor(480, 200);
     // The empty cells keep the background.

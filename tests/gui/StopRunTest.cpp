@@ -71,7 +71,8 @@ protected:
 
     std::set<std::string> FilesOut() const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(out))
+            names.insert(e.path().filename().string());
         return names;
     }
 
@@ -94,7 +95,9 @@ TEST_F(StopRunTest, MakeStopsAfterThePictureInHandKeepingTheWrittenSheets) {
         {"Escape in the first sheet", How::Escape, 2, {}},
         {"Stop button in the second sheet", How::StopButton, 6, {"S-00000.jpg"}},
         {"closing the window in the second sheet", How::Close, 7, {"S-00000.jpg"}},
-        {"Escape at the last picture of a sheet: it is written", How::Escape, 8,
+        {"Escape at the last picture of a sheet: it is written",
+         How::Escape,
+         8,
          {"S-00000.jpg", "S-00001.jpg"}},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
@@ -70,8 +70,9 @@ TEST(WindowPlaceX11Test, ASavedPlaceOffTheScreensComesBack) {
     ASSERT_TRUE(SaveSettings(home.Path() + "/", TSheetOptions{}, saved));
     GuiWindows gui(home.Path() + "/", home.Path());
     WaitFramed(gui.MainForm.get());
-    EXPECT_TRUE(Available().contains(gui.MainForm->frameGeometry())) << "frame at "
-        << gui.MainForm->frameGeometry().x() << "," << gui.MainForm->frameGeometry().y();
+    EXPECT_TRUE(Available().contains(gui.MainForm->frameGeometry()))
+        << "frame at " << gui.MainForm->frameGeometry().x() << ","
+        << gui.MainForm->frameGeometry().y();
 }
 
 TEST(WindowPlaceX11Test, TheSheetWindowAndTheDoneWindowOpenOnTheScreen) {
