@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
-#include "reading/LoadPicture.h"
 #include "sheets/CancelToken.h"
 #include "sheets/SheetMaker.h"
 
@@ -48,10 +47,11 @@ struct MakeArgs {
 };
 
 int RunMake(const MakeArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList pictures;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         pictures = args.flags.Pictures(args.pictures);
         if (pictures.empty()) throw cli::UsageError("no pictures to make sheets of");
         if (options.outputFolder.empty()) throw cli::UsageError("no output folder: give --out DIR");
@@ -62,7 +62,7 @@ int RunMake(const MakeArgs& args) {
 
     std::printf("%s\n", options.outputFolder.c_str());
     std::fflush(stdout);
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
+    cli::OpenReadingWorld(*startup);
     cli::TProgressBar bar;
     const int pages = options.PageCount(static_cast<int>(pictures.size()));
     int sheet = 1;
@@ -76,16 +76,11 @@ int RunMake(const MakeArgs& args) {
         std::fflush(stdout);
         ++sheet;
     };
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) {
-            bar.Clear();
-            std::fprintf(stderr, "zorvik-cli make: cannot read %s%s%s\n", name.c_str(),
-                         reason.empty() ? "" : ": ", reason.c_str());
-        }
-        return failed;
-    };
+    auto loader = startup->Loader([&](const std::string& name, const std::string& reason) {
+        bar.Clear();
+        std::fprintf(stderr, "zorvik-cli make: cannot read %s%s%s\n", name.c_str(),
+                     reason.empty() ? "" : ": ", reason.c_str());
+    });
     TSheetMaker maker(options, pictures, loader, callbacks);
     TMakeResult result;
     {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
-#include "reading/LoadPicture.h"
 #include "sheets/FileReplace.h"
 #include "sheets/SheetMaker.h"
 
@@ -41,10 +40,11 @@ std::vector<uint8_t> PpmBytes(const Bitmap& sheet) {
 }
 
 int RunView(const ViewArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList pictures;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         pictures = args.flags.Pictures(args.pictures);
         if (pictures.empty()) throw cli::UsageError("no pictures to show");
         if (args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
@@ -55,20 +55,15 @@ int RunView(const ViewArgs& args) {
         return cli::kExitUsage;
     }
 
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
+    cli::OpenReadingWorld(*startup);
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) {
-            bar.Clear();
-            std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
-                         reason.empty() ? "" : ": ", reason.c_str());
-        }
-        return failed;
-    };
+    auto loader = startup->Loader([&](const std::string& name, const std::string& reason) {
+        bar.Clear();
+        std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
+                     reason.empty() ? "" : ": ", reason.c_str());
+    });
     TSheetMaker maker(options, pictures, loader, callbacks);
     std::string error;
     const bool drawn = maker.ViewOnly(args.at, &error);

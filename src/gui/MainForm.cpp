@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Settings.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
 #include "gui/PreviewPanel.h"
@@ -27,7 +26,6 @@
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
 #include "picturelist/Counts.h"
-#include "reading/LoadPicture.h"
 
 namespace zorvik {
 
@@ -64,13 +62,16 @@ void FitCountLabel(QLabel* label) {
 
 }  // namespace
 
-TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::string outputFolder,
-                     QWidget* parent)
+TMainForm::TMainForm(TModalQuestions& questions, TStartup& startup, QWidget* parent)
     : QMainWindow(parent),
+      FSpi(startup.FSpi),
       FCaptionFont(DefaultCaptionFont()),
-      FHomeFolder(std::move(homeFolder)),
+      FSusieReady(startup.FSusieReady),
+      FPluginFolder(startup.FPluginFolder),
+      FMasks(startup.FMasks),
+      FHomeFolder(startup.Home()),
       questions_(questions),
-      defaultOutputFolder_(std::move(outputFolder)) {
+      startup_(startup) {
     setWindowTitle("Zorvik");
     BuildControls();
     BuildMenus();
@@ -82,7 +83,16 @@ TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::st
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The other windows are Qt children: the base class deletes them after this body, when this
+    // window's members are gone, so nothing may reach them through these pointers any more.
+    DirSel = nullptr;
+    OpenForm = nullptr;
+    Target = nullptr;
+    Thumb = nullptr;
+    donewin = nullptr;
+    Version = nullptr;
+}
 
 void TMainForm::BuildControls() {
     auto* client = new QWidget(this);
@@ -346,24 +356,17 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Bottom1->setChecked(!o.captionTop);
 }
 
-PictureLoader TMainForm::Loader() {
-    TSpiload* susie = FSusieReady ? &FSpi : nullptr;
-    return [susie](Bitmap& target, const std::string& fileName) {
-        return LoadPicture(target, fileName, susie);
-    };
-}
+PictureLoader TMainForm::Loader() { return startup_.Loader(); }
 
 void TMainForm::FormCreate() {
-    FMasks.clear();
     FNameBackColor = clWhite;
     TSusieFrontEnd frontEnd;
     frontEnd.SetStatus = [this](const std::string& text) { ShowStatus(text); };
     frontEnd.Warning = [this](const std::string& text, const std::string& caption) {
         questions_.ShowWarning(text, caption);
     };
-    FSusieReady = InitSusie(FSpi, FHomeFolder, FMasks, FPluginFolder, frontEnd);
-    if (FMasks.empty()) FMasks = NativeMasks();
-    OutpuFolder->setText(QStr(defaultOutputFolder_));
+    startup_.OpenReadingWorld(frontEnd);
+    OutpuFolder->setText(QStr(startup_.OutputFolder()));
     setAcceptDrops(true);
 }
 
@@ -378,7 +381,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     ComboBox1->clear();
     for (const TSheetSize& size : kSheetSizes) {
-        ComboBox1->addItem(size.text, static_cast<uint>((size.width << 16) | size.height));
+        ComboBox1->addItem(size.text);
     }
     ComboBox1->setCurrentIndex(0);
 
@@ -386,7 +389,7 @@ void TMainForm::FormShow() {
     TSavedWindowState window;
     window.top = y();
     window.left = x();
-    LoadSettings(FHomeFolder, options, window);
+    startup_.ReadSettings(options, window);
     ApplyOptions(options);
     // The saved place is the frame's and is restored as such; one that would leave the title
     // bar on no screen (the window could never be reached again) comes onto the nearest one.
@@ -426,7 +429,7 @@ void TMainForm::FormClose() {
     window.width = frameGeometry().width();
     window.height = frameGeometry().height();
     window.pictureFolder = OpenForm ? StdStr(OpenForm->Directory()) : StdStr(QDir::currentPath());
-    SaveSettings(FHomeFolder, Options(), window);
+    startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {
         if (w) w->close();

@@ -207,7 +207,7 @@ TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {
     m->ListBox1->setFocus();
     QTest::keyClick(m->ListBox1, Qt::Key_F1);
     ASSERT_FALSE(gui.questions.dialogsShown.empty());
-    EXPECT_EQ(gui.questions.dialogsShown.back(), gui.Version.get());
+    EXPECT_EQ(gui.questions.dialogsShown.back(), gui.Version);
     QTest::keyClick(m->ListBox1, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(m->isVisible());
     EXPECT_TRUE(fs::exists(home.File("zorvik.cfg")));

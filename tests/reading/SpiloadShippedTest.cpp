@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Startup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
-#include "reading/PictureWorld.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -275,11 +275,12 @@ TEST_P(SpiloadShipped, ReadsThePicture) {
     const ShippedCase& c = GetParam();
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
-    const auto world = OpenPictureWorld(dir.Path() + "/");
+    const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     ASSERT_EQ(world->FMasks.at(0),
               "*.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp");
-    EXPECT_EQ(world->Status,
+    EXPECT_EQ(world->StatusText(),
               "Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
               "WebP picture ");
 
@@ -344,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpiloadShippedDamage, CutAndDamagedFilesAreReadOrRefused) {
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
-    const auto world = OpenPictureWorld(dir.Path() + "/");
+    const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> files = {
         {"a.gif", [](const std::string& p) { WriteGif(p, FramedGif()); }},

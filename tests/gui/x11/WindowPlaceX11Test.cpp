@@ -53,7 +53,7 @@ TEST(WindowPlaceX11Test, TheMainWindowOpensWhereItWasOverThreeStarts) {
         EXPECT_GT(m.geometry().top(), 100);
 
         // The thumbnail window sits below the progress bar, over the spot of Image3.
-        WaitFramed(gui.Thumb.get());
+        WaitFramed(gui.Thumb);
         const QRect bar(m.ProgressBar1->mapToGlobal(QPoint(0, 0)), m.ProgressBar1->size());
         const QRect thumb = gui.Thumb->frameGeometry();
         EXPECT_GT(thumb.top(), bar.bottom());
@@ -85,7 +85,7 @@ TEST(WindowPlaceX11Test, TheSheetWindowAndTheDoneWindowOpenOnTheScreen) {
         m.ComboBox1->setCurrentIndex(sizeIndex);
         m.ComboBox1Change();
         gui.Target->ShowOnScreen();
-        WaitFramed(gui.Target.get());
+        WaitFramed(gui.Target);
         EXPECT_TRUE(Available().contains(gui.Target->frameGeometry()))
             << gui.Target->frameGeometry().bottom() << " below " << Available().bottom();
         gui.Target->hide();
