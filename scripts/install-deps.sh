@@ -11,7 +11,7 @@ PACKAGES=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libtiff-dev libwebp-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   # the pages in a real browser; the installed desktop entry, metainfo and man pages
   chromium desktop-file-utils appstream man-db
 )

@@ -2,6 +2,7 @@
 // output folder and printing the folder and one line per sheet as the output-done list has it.
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
 #include <cstdio>
 #include <memory>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/SheetFlags.h"
 #include "platform/Paths.h"
+#include "sheets/CancelToken.h"
 #include "sheets/HtmlPage.h"
 #include "sheets/OutputFileName.h"
 #include "sheets/SheetMaker.h"
@@ -19,6 +21,31 @@
 namespace zorvik {
 
 namespace {
+
+// Ctrl+C during a run stops it after the picture in hand, as the desktop program's Stop button
+// does: the sheets written stay, their pages are chained, nothing is left half-written.
+TCancelToken interruptToken;
+constexpr int kExitInterrupted = 130;  // the shell's status for a program ended by SIGINT
+
+extern "C" void OnInterrupt(int) { interruptToken.Cancel(); }
+
+// SIGINT sets interruptToken while this object lives; the earlier handler comes back after.
+class TInterruptStops {
+public:
+    TInterruptStops() {
+        interruptToken.Reset();
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~TInterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
+    TInterruptStops(const TInterruptStops&) = delete;
+    TInterruptStops& operator=(const TInterruptStops&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
 
 struct MakeArgs {
     cli::TSheetFlags flags;
@@ -156,11 +183,20 @@ int RunMake(const MakeArgs& args) {
         unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
     });
     TSheetMaker maker(options, pictures, loader, callbacks);
-    const TMakeResult result = maker.Make();
+    TMakeResult result;
+    {
+        const TInterruptStops interrupt;
+        maker.SetCancelToken(&interruptToken);
+        result = maker.Make();
+    }
     bar.Clear();
     int status = unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
     if (!result.completed || result.failedSheets > 0) status = cli::kExitFailed;
-    if (!result.completed) {
+    if (result.stopped) {
+        std::fprintf(stderr, "zorvik-cli make: interrupted after %zu sheet(s)\n",
+                     result.doneLines.size());
+        status = kExitInterrupted;
+    } else if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
     }
     if (args.json) PrintJson(options.outputFolder, false, sheets, unread, result.error, status);
@@ -176,8 +212,9 @@ void AddMakeCommand(CLI::App& app) {
         "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
-        "Exit status: 0 every sheet written, 1 a sheet failed, 2 usage error, 3 every sheet "
-        "written but some picture could not be read (2 before 1 before 3).");
+        "Ctrl+C stops after the picture in hand, keeping the sheets written. Exit status: 0 every "
+        "sheet written, 1 a sheet failed, 2 usage error, 3 every sheet written but some picture "
+        "could not be read, 130 stopped by Ctrl+C (2 before 130 before 1 before 3).");
     args->flags.Register(*make, true);
     make->add_flag("--dry-run,-n", args->dryRun,
                    "Print the sheets and pages the run would write, and write nothing");

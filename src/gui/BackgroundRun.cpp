@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <exception>
 #include <thread>
 
@@ -11,10 +14,13 @@ namespace zorvik {
 
 namespace {
 
-// Swallows user input while installed on the application object.
+// Swallows user input while installed on the application object, but for the stop.
 class TInputBlocker : public QObject {
 public:
-    TInputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    TInputBlocker(const std::function<void()>& stop, const QWidget* stopButton)
+        : stop_(stop), stopButton_(stopButton) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~TInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
     TInputBlocker(const TInputBlocker&) = delete;
     TInputBlocker& operator=(const TInputBlocker&) = delete;
@@ -25,7 +31,15 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
+                // A window hands its mouse events on to the widget under the mouse, where
+                // they are filtered again: only the stop button takes them.
+                if (stop_ && stopButton_ &&
+                    (watched == stopButton_ || qobject_cast<QWindow*>(watched)))
+                    return false;
+                return true;
             case QEvent::KeyPress:
+                if (stop_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_();
+                return true;
             case QEvent::KeyRelease:
             case QEvent::Wheel:
             case QEvent::ShortcutOverride:
@@ -39,19 +53,26 @@ protected:
             case QEvent::TouchEnd:
                 return true;
             case QEvent::Close:
-                // Closing a window mid-run would end the program under the worker.
+                // Closing a window mid-run would end the program under the worker: it asks
+                // for the stop instead.
                 event->ignore();
+                if (stop_) stop_();
                 return true;
             default:
                 return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    const std::function<void()>& stop_;
+    const QWidget* stopButton_;
 };
 
 }  // namespace
 
-void RunInBackground(const std::function<void()>& work) {
-    TInputBlocker blocker;
+void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop,
+                     const QWidget* stopButton) {
+    TInputBlocker blocker(stop, stopButton);
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {

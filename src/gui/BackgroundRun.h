@@ -6,11 +6,16 @@
 // thumbnail window really shows every picture as it is placed.
 #include <functional>
 
+class QWidget;
+
 namespace zorvik {
 
 // Runs work on a worker thread and returns when it has finished; an exception thrown by work
-// is rethrown here. Must be called on the GUI thread.
-void RunInBackground(const std::function<void()>& work);
+// is rethrown here. Must be called on the GUI thread. The run's one input: stop (when given) is
+// called on the GUI thread for Escape, for an attempt to close a window, and through clicks on
+// stopButton, the one control that still takes the mouse.
+void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop = {},
+                     const QWidget* stopButton = nullptr);
 
 // Called from the worker: runs f on the GUI thread and waits for it. Called on the GUI thread:
 // runs f at once.

@@ -2,11 +2,15 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+
+#include "gui/ScreenPlace.h"
 
 namespace zorvik {
 
@@ -38,6 +42,22 @@ Tdonewin::Tdonewin(QWidget* parent) : QDialog(parent) {
     opener = [](const QString& file) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     };
+}
+
+void Tdonewin::setVisible(bool visible) {
+    // Centred on the screen, not on the main window (which a dialog would follow). Placed
+    // before it shows, so that the dialog does not centre itself on its parent.
+    if (visible) {
+        const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+        const QScreen* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QSize outer = size().grownBy(FrameMargins(this));
+            QRect frame(QPoint(0, 0), outer);
+            frame.moveCenter(screen->availableGeometry().center());
+            MoveFrame(this, frame.topLeft());
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void Tdonewin::ListBox1Click() {

@@ -30,6 +30,8 @@ public:
 
     // The desktop (QDesktopServices) by default; tests put a recorder here.
     FileOpener opener;
+
+    void setVisible(bool visible) override;
 };
 
 }  // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include "gui/QtConvert.h"
@@ -38,6 +39,17 @@ TFolderList::TFolderList(QWidget* parent) : QListWidget(parent) {
             Qt::QueuedConnection);
     });
     Fill();
+}
+
+void TFolderList::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the highlighted folder, as a double-click does. The view would pass the key
+    // on to the dialog, whose default button would close it with the folder open before.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        emit itemActivated(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void TFolderList::SetDirectory(const QString& dir) {

@@ -23,6 +23,9 @@ public:
 signals:
     void DirectoryChanged(const QString& dir);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Fill();
 

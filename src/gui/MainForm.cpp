@@ -21,6 +21,7 @@
 #include "gui/OpenDialog.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
+#include "gui/ScreenPlace.h"
 #include "gui/TargetWindow.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
@@ -47,6 +48,16 @@ QFrame* AddPanel(int x, int y, int w, int h, QWidget* parent) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setGeometry(x, y, w, h);
     return panel;
+}
+
+// The count labels sit at x 24 with the buttons at x 88. A label is as wide as its text, so
+// "100 Images" is never cut; a text too wide for the room up to the buttons grows to the left.
+void FitCountLabel(QLabel* label) {
+    constexpr int kLeft = 24;
+    constexpr int kRoom = 88 - 2 - kLeft;
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    const int left = std::max(2, kLeft - std::max(0, width - kRoom));
+    label->setGeometry(left, label->y(), std::max(width, kRoom), label->height());
 }
 
 }  // namespace
@@ -120,7 +131,14 @@ void TMainForm::BuildControls() {
     Button1->setGeometry(88, 8, 75, 25);
     Button2 = new QPushButton("View Only", StatusPanel);
     Button2->setGeometry(88, 40, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    // During a run "Make !" is the Stop button.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (running_) {
+            StopRun();
+        } else {
+            Button1Click(Button1);
+        }
+    });
     connect(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
 
     SettingsPanel = AddPanel(272, 112, 185, 305, client);
@@ -225,6 +243,11 @@ void TMainForm::BuildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
+    // Keys, shown beside the menu items. An edit with the focus keeps Delete and Ctrl+V.
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AddfromClipBoard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    CleatSelected1->setShortcut(QKeySequence(Qt::Key_Delete));
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
 
     connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
     connect(AddFromFolder1, &QAction::triggered, this, &TMainForm::AddFromFolder1Click);
@@ -274,10 +297,19 @@ void TMainForm::AttachThumb(TThumb* thumb) {
     // The thumbnail window's first place is over the spot of the hidden Image3.
     thumb->OnFormShow = [this] {
         if (!Thumb) return;
-        const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
-        Thumb->move(spot);
+        PlaceThumb();
+        // The window manager frames this window after it is shown, which moves its client
+        // area and Image3 with it: the spot is taken again once both windows are framed.
+        WhenFramed(this, [this] {
+            if (Thumb) WhenFramed(Thumb, [this] { PlaceThumb(); });
+        });
         UpdateCounts();
     };
+}
+
+void TMainForm::PlaceThumb() {
+    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar.
+    Thumb->PlaceFrameAt(Image3->mapToGlobal(QPoint(0, 0)));
 }
 
 TSheetOptions TMainForm::Options() const {
@@ -330,8 +362,8 @@ void TMainForm::FormCreate() {
     FNameBackColor = clWhite;
     TSusieFrontEnd frontEnd;
     frontEnd.SetStatus = [this](const std::string& text) { ShowStatus(text); };
-    frontEnd.Warning = [this](const std::string& text, const std::string&) {
-        questions_.ShowMessage(text);
+    frontEnd.Warning = [this](const std::string& text, const std::string& caption) {
+        questions_.ShowWarning(text, caption);
     };
     startup_.OpenReadingWorld(frontEnd);
     OutpuFolder->setText(QStr(startup_.OutputFolder()));
@@ -359,12 +391,28 @@ void TMainForm::FormShow() {
     window.left = x();
     startup_.ReadSettings(options, window);
     ApplyOptions(options);
-    move(window.left, window.top);
+    // The saved place is the frame's and is restored as such; one that would leave the title
+    // bar on no screen (the window could never be reached again) comes onto the nearest one.
+    // Before the window manager has framed a window its frame is not known: a generous guess
+    // keeps a place brought onto the screen wholly on it.
+    const QMargins known = FrameMargins(this);
+    const QMargins frame = known.isNull() ? QMargins(8, 32, 8, 8) : known;
+    const QRect saved(window.left, window.top, width() + frame.left() + frame.right(),
+                      height() + frame.top() + frame.bottom());
+    const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(), frame.top());
+    MoveFrame(this, place.topLeft());
     FStartFolder = window.pictureFolder;
 
     UpdateCounts();
     ImageList1Click();
     FNameFont = DefaultLabelFont();
+}
+
+bool TMainForm::event(QEvent* event) {
+    // Qt's status tips (shown while a menu is open) would replace and then wipe the status
+    // line; its texts stay until the program shows the next one.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -393,6 +441,8 @@ void TMainForm::UpdateCounts() {
     const TCounts counts = ComputeCounts(FList, Options());
     ImageCountLabel->setText(QStr(counts.imageCountText));
     FileCountLabel->setText(QStr(counts.fileCountText));
+    FitCountLabel(ImageCountLabel);
+    FitCountLabel(FileCountLabel);
     FPageCount = counts.pageCount;
     if (Thumb) Thumb->SetCellSize(counts.thumbWidth, counts.thumbHeight);
     Button1->setEnabled(counts.makeEnabled);

@@ -13,6 +13,7 @@
 #include "platform/Font.h"
 #include "platform/StringList.h"
 #include "reading/Spiload.h"
+#include "sheets/CancelToken.h"
 #include "sheets/PictureLoader.h"
 #include "sheets/SheetOptions.h"
 
@@ -171,19 +172,25 @@ public:
     void SpeedButton1Click();
     void About1Click();
     void Exit1Click();
-    // "Make !" (sender Button1) and "View Only" (any other sender).
+    // "Make !" (sender Button1) and "View Only" (any other sender). While it runs, "Make !"
+    // reads "Stop"; it, Escape and closing a window end the run after the picture in hand.
     void Button1Click(QObject* sender);
+    // Asks the running Make or View Only to stop.
+    void StopRun() { stopToken_.Cancel(); }
+    bool Running() const { return running_; }
 
     // Rebuilds ListBox1 from FList (entries, selection, current entry).
     void SyncListBox();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class TRunningLook;
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
     // enabling, status line, current picture.
     void ShowAddedNames(const TAddResult& result);
@@ -191,6 +198,7 @@ private:
     void BuildMenus();
     void ListBoxChangedByUser();
     void ShowStatus(const std::string& text);
+    void PlaceThumb();
 
     TModalQuestions& questions_;
     TStartup& startup_;
@@ -198,6 +206,8 @@ private:
     bool closed_ = false;
     bool syncing_ = false;
     bool clickPending_ = false;
+    bool running_ = false;
+    TCancelToken stopToken_;
 };
 
 }  // namespace zorvik

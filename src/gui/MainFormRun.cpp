@@ -13,9 +13,31 @@
 #include "gui/QtConvert.h"
 #include "gui/TargetWindow.h"
 #include "gui/ThumbWindow.h"
+#include "sheets/DoneList.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
+
+// The main window while a run goes: "Make !" reads "Stop" and takes clicks, "View Only" is off.
+class TMainForm::TRunningLook {
+public:
+    explicit TRunningLook(TMainForm& form) : form_(form) {
+        form_.running_ = true;
+        form_.Button1->setText("Stop");
+        form_.Button1->setEnabled(true);
+        form_.Button2->setEnabled(false);
+    }
+    ~TRunningLook() {
+        form_.running_ = false;
+        form_.Button1->setText("Make !");
+        form_.UpdateCounts();  // the enabling of both buttons
+    }
+    TRunningLook(const TRunningLook&) = delete;
+    TRunningLook& operator=(const TRunningLook&) = delete;
+
+private:
+    TMainForm& form_;
+};
 
 void TMainForm::Button1Click(QObject* sender) {
     const bool make = sender == Button1;
@@ -55,19 +77,29 @@ void TMainForm::Button1Click(QObject* sender) {
             });
         };
         TSheetMaker maker(options, FList.Items(), Loader(), std::move(callbacks));
+        stopToken_.Reset();
+        maker.SetCancelToken(&stopToken_);
         TMakeResult result;
         bool viewed = false;
-        RunInBackground([&] {
-            if (make) {
-                result = maker.Make();
-            } else {
-                viewed = maker.ViewOnly(caret);
-            }
-        });
+        {
+            const TRunningLook look(*this);
+            RunInBackground(
+                [&] {
+                    if (make) {
+                        result = maker.Make();
+                    } else {
+                        viewed = maker.ViewOnly(caret);
+                    }
+                },
+                [this] { StopRun(); }, Button1);
+        }
+        const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
+        if (stopped) ShowStatus(kDoneListStoppedLine);
+        if (make && result.stopped && donewin) donewin->ListBox1->addItem(kDoneListStoppedLine);
         if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());
-        if (make && result.completed && donewin) questions_.ShowModal(*donewin);
+        if (make && (result.completed || result.stopped) && donewin) questions_.ShowModal(*donewin);
         if (!make && viewed && Target) {
-            Target->show();
+            Target->ShowOnScreen();
             Target->raise();
         }
     } catch (...) {

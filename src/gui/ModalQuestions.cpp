@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "gui/CaptionFontDialog.h"
 #include "gui/QtConvert.h"
 
 namespace zorvik {
@@ -25,11 +25,9 @@ bool QtModalQuestions::ChooseColor(TColor& color) {
 }
 
 bool QtModalQuestions::ChooseFont(Font& font) {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), parent_);
-    if (!ok) return false;
-    // Qt's font dialog has no colour choice; the font keeps its colour.
-    font = FromQFont(chosen, ToQColor(font.color), font);
+    TCaptionFontDialog dialog(font, parent_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.ChosenFont();
     return true;
 }
 
@@ -45,6 +43,10 @@ bool QtModalQuestions::InputQuery(const std::string& caption, const std::string&
 
 void QtModalQuestions::ShowMessage(const std::string& text) {
     QMessageBox::information(parent_, QApplication::applicationName(), QStr(text));
+}
+
+void QtModalQuestions::ShowWarning(const std::string& text, const std::string& caption) {
+    QMessageBox::warning(parent_, QStr(caption), QStr(text));
 }
 
 int QtModalQuestions::ShowModal(QDialog& dialog) { return dialog.exec(); }

@@ -24,6 +24,8 @@ public:
                             std::string& value) = 0;
     // Message box with one line of text and an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Warning box: a warning icon, the caption, one line of text and an OK button.
+    virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
     // Shows a dialog modally and returns its result (QDialog::Accepted or Rejected).
     virtual int ShowModal(QDialog& dialog) = 0;
 };
@@ -43,6 +45,7 @@ public:
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     void ShowMessage(const std::string& text) override;
+    void ShowWarning(const std::string& text, const std::string& caption) override;
     int ShowModal(QDialog& dialog) override;
 
 private:

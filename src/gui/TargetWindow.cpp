@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gui/BitmapImage.h"
+#include "gui/ScreenPlace.h"
 
 namespace zorvik {
 
@@ -28,12 +29,41 @@ void TTarget::SetSheetSize(int width, int height) {
     sheet_.Reshape(24, width, height);
     Image1->setPixmap(QPixmap::fromImage(BitmapToQImage(sheet_)));
     Image1->setFixedSize(width, height);
-    QSize client(width, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableSize();
+    resize(ClientOnScreen());
+}
+
+QSize TTarget::ClientOnScreen() const {
+    QSize client = sheet_.Empty() ? size() : QSize(sheet_.Width(), sheet_.Height());
+    // The whole frame, title bar included, must fit the screen; the scroll bars show the rest.
+    if (const QScreen* screen = ScreenOf()) {
+        const QMargins frame = FrameMargins(this);
+        const QSize room = screen->availableSize().shrunkBy(frame);
         client = client.boundedTo(room);
     }
-    resize(client);
+    return client;
+}
+
+const QScreen* TTarget::ScreenOf() const {
+    const QScreen* s = screen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+void TTarget::ShowOnScreen() {
+    FitOnScreen();
+    show();
+    // The frame used so far may be borrowed from the main window; with its own, fit again.
+    WhenFramed(this, [this] { FitOnScreen(); });
+}
+
+void TTarget::FitOnScreen() {
+    resize(ClientOnScreen());
+    if (const QScreen* screen = ScreenOf()) {
+        const QMargins frame = FrameMargins(this);
+        const QRect outer =
+            QRect(isVisible() ? frameGeometry().topLeft() : pos(), size().grownBy(frame));
+        const QRect place = MoveInside(outer, screen->availableGeometry());
+        if (place.topLeft() != outer.topLeft()) MoveFrame(this, place.topLeft());
+    }
 }
 
 void TTarget::SetSheet(const Bitmap& sheet) {

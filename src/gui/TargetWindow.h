@@ -5,6 +5,7 @@
 #include "platform/Bitmap.h"
 
 class QLabel;
+class QScreen;
 class QScrollArea;
 
 namespace zorvik {
@@ -21,11 +22,18 @@ public:
     const Bitmap& Sheet() const { return sheet_; }
     // Takes a drawn sheet and shows it.
     void SetSheet(const Bitmap& sheet);
+    // Shows the window with its whole frame on the screen: no larger than the screen's free
+    // area (the sheet scrolls inside) and moved onto it where it would stick out.
+    void ShowOnScreen();
 
     QScrollArea* ScrollArea;
     QLabel* Image1;
 
 private:
+    void FitOnScreen();
+    QSize ClientOnScreen() const;
+    const QScreen* ScreenOf() const;
+
     Bitmap sheet_;
 };
 

@@ -1,9 +1,12 @@
 #include "gui/ThumbWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QWindow>
 
 #include "gui/BitmapImage.h"
+#include "gui/ScreenPlace.h"
 #include "picturelist/PreviewGeometry.h"
 
 namespace zorvik {
@@ -19,6 +22,45 @@ TThumb::TThumb(QWidget* parent)
     Image2->setGeometry(1, 1, 102, 41);
     Image2->hide();
     SetCellSize(104, 43);
+    QApplication::instance()->installEventFilter(this);
+}
+
+TThumb::~TThumb() { QApplication::instance()->removeEventFilter(this); }
+
+bool TThumb::eventFilter(QObject* watched, QEvent* event) {
+    // While a modal window of the program is up, this window gives up staying on top, so that
+    // it never covers the dialog's buttons and fields; it comes back on top afterwards.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != this && w->isWindow() && (type == QEvent::Hide || w->isModal())) {
+            const bool changed =
+                type == QEvent::Show ? modals_.insert(w).second : modals_.erase(w) > 0;
+            if (changed) StayOnTop(modals_.empty());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TThumb::PlaceFrameAt(QPoint p) {
+    MoveFrame(this, p);
+    // Once framed, the place is set once more if the window landed elsewhere (a frame position
+    // given before the frame was known can be taken for the client area's).
+    WhenFramed(this, [this, p] {
+        if (frameGeometry().topLeft() != p) move(p);
+    });
+}
+
+void TThumb::StayOnTop(bool onTop) {
+    // Through the platform window, which changes the state without unmapping the window (a
+    // widget's new flags would hide it and place it again).
+    if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+bool TThumb::StaysOnTop() const {
+    const QWindow* handle = windowHandle();
+    return handle ? handle->flags().testFlag(Qt::WindowStaysOnTopHint)
+                  : windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 void TThumb::SetCellSize(int width, int height) {

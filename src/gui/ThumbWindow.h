@@ -3,6 +3,7 @@
 // current picture fitted into the cell with its aspect ratio kept, and its file-name label.
 #include <QWidget>
 #include <functional>
+#include <set>
 
 #include "platform/Bitmap.h"
 #include "sheets/ThumbFit.h"
@@ -15,6 +16,16 @@ class TThumb : public QWidget {
     Q_OBJECT
 public:
     explicit TThumb(QWidget* parent = nullptr);
+    ~TThumb() override;
+    TThumb(const TThumb&) = delete;
+    TThumb& operator=(const TThumb&) = delete;
+
+    // Puts the window's frame at p (screen). When the window manager frames the window later
+    // and it lands elsewhere, the place is set once more.
+    void PlaceFrameAt(QPoint p);
+
+    // Whether the window stays on top now: always, except while a modal window is shown.
+    bool StaysOnTop() const;
 
     // The fit area: one cell. The window is made that size; where the window manager keeps it
     // larger, the fit still uses this size.
@@ -48,14 +59,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void StayOnTop(bool onTop);
     void SetImage1Bounds(const TFitBounds& b);
     void PlaceLabel();
 
     Bitmap picture_;
     int cellWidth_ = 104;
     int cellHeight_ = 43;
+    std::set<const QWidget*> modals_;  // modal windows shown now
 };
 
 }  // namespace zorvik

@@ -1,6 +1,7 @@
 #pragma once
 // An up-down control: two small arrow buttons that step a position within a range and show it
-// in a bound read-only edit. No wrap. Clicked is raised after the position and edit changed.
+// in a bound read-only edit; the Up and Down keys in that edit step too. No wrap. Clicked is raised
+// after the position and edit changed.
 #include <QWidget>
 
 class QLineEdit;
@@ -28,6 +29,7 @@ signals:
     void Clicked();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -15,6 +15,23 @@ std::optional<std::string> PrefixFromFileName(const std::string& fileName, bool 
     return FolderPrefix(folder);
 }
 
+// A dropped name is taken when its extension (from the last dot of the file name, dot
+// included) occurs anywhere inside the mask text, letter case ignored: the mask text is searched,
+// not matched, so "x.jp" is taken with "*.jpg" in the masks.
+bool DropExtensionAccepted(const std::string& fileName, std::string_view masks) {
+    const std::string name = ExtractFileName(fileName);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    };
+    return lower(masks).find(lower(std::string_view(name).substr(dot))) != std::string::npos;
+}
+
 TAddResult Finish(int added, std::optional<std::string> prefix) {
     TAddResult result;
     result.added = added;
@@ -70,7 +87,7 @@ TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std:
                            bool autoPrefix) {
     int added = 0;
     for (const std::string& name : fileNames) {
-        if (MatchesMask(ExtractFileName(name), masks) && list.Add(name)) ++added;
+        if (DropExtensionAccepted(name, masks) && list.Add(name)) ++added;
     }
     std::optional<std::string> prefix;
     // The last dropped name counts for the prefix even when it was refused.

@@ -37,8 +37,9 @@ TAddResult AddFromPictureDialog(TPictureList& list, bool accepted, const std::st
 // Prefix alone. The current entry is not moved.
 TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool autoPrefix);
 
-// Files dropped on the main window, in drop order: a name is taken when it matches masks
-// (FMasks item 0, ";"-separated wildcards, letter case ignored). The automatic prefix comes from
+// Files dropped on the main window, in drop order: a name is taken when its extension (dot
+// included) occurs anywhere inside masks (FMasks item 0), letter case ignored; so "x.jp" is
+// taken with "*.jpg" in the masks, a name without extension never. The automatic prefix comes from
 // the folder of the last dropped name, taken or not. The current entry is not moved.
 TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
                            bool autoPrefix);

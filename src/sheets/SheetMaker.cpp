@@ -20,6 +20,10 @@ namespace zorvik {
 namespace {
 
 const char kWriteFailed[] = "Write failed.";
+const char kStoppedText[] = "Run stopped";
+
+// Thrown inside a run when the cancel token is set; caught by Make and ViewOnly.
+struct TRunStopped {};
 
 std::string FailureText(std::exception_ptr failure) {
     try {
@@ -49,20 +53,39 @@ TMakeResult TSheetMaker::Make() {
     html_.clear();
     prevPage_.clear();
     usedNames_.clear();
+    savedPage_.clear();
+    savedBackLineIndex_ = -1;
     try {
         const int count = static_cast<int>(pictures_.size());
         const int lastPage = PageCount() - 1;
         int page = 0;
         for (int start = 0; start < count; start += options_.CellsPerSheet()) {
+            if (StopAsked()) throw TRunStopped{};
             MakeSheet(start, true, page, lastPage);
             ++page;
         }
         run_.completed = true;
+    } catch (const TRunStopped&) {
+        run_.stopped = true;
+        run_.error = kStoppedText;
+        try {
+            LinkPagesOfStoppedRun();
+        } catch (...) {
+            run_.error = FailureText(std::current_exception());
+        }
     } catch (...) {
         run_.error = FailureText(std::current_exception());
     }
     html_.clear();
+    savedPage_.clear();
     return run_;
+}
+
+void TSheetMaker::LinkPagesOfStoppedRun() {
+    // The page saved last becomes the end of the chain: it keeps "Back" only, and every
+    // earlier page gets its Next link, as after the last page of a whole run.
+    if (!options_.makeHtml || savedPage_.empty() || prevPage_.empty()) return;
+    prevPage_ = LinkNextPages(savedPage_, savedBackLineIndex_, prevPage_, options_.outputFolder);
 }
 
 bool TSheetMaker::ViewOnly(int caretIndex, std::string* error) {
@@ -70,6 +93,9 @@ bool TSheetMaker::ViewOnly(int caretIndex, std::string* error) {
     try {
         MakeSheet(caretIndex < 0 ? 0 : caretIndex, false, 0, 0);
         return true;
+    } catch (const TRunStopped&) {
+        if (error) *error = kStoppedText;
+        return false;
     } catch (...) {
         if (error) *error = FailureText(std::current_exception());
         return false;
@@ -124,6 +150,10 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         if (options_.showFileName)
             DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
+        // A stop ends the run after the picture in hand: a sheet with cells still to fill is
+        // not written; one just completed is, and the run stops before the next.
+        const bool sheetComplete = n + 1 == cells || start + n + 1 == count;
+        if (!sheetComplete && StopAsked()) throw TRunStopped{};
     }
     if (!options_.captionText.empty()) {
         // The caption's box takes the sheet's background colour.
@@ -183,6 +213,8 @@ void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string pageName = PageFileName(name);
     SaveStringsToFile(html_, pageName);
     prevPage_ = pageName;
+    savedPage_ = html_;
+    savedBackLineIndex_ = backLineIndex_;
     if (page == lastPage) prevPage_ = LinkNextPages(html_, backLineIndex_, prevPage_, folder);
 }
 

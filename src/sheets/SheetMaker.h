@@ -9,6 +9,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/StringList.h"
+#include "sheets/CancelToken.h"
 #include "sheets/PictureLoader.h"
 #include "sheets/SheetOptions.h"
 #include "sheets/ThumbFit.h"
@@ -38,7 +39,8 @@ struct TMakeResult {
     std::string folder;      // the output folder of the run, as given
     StringList doneLines;    // the output-done list, one line per sheet in making order
     int failedSheets = 0;    // sheets whose JPEG could not be written
-    bool completed = false;  // false when another failure ended the run early
+    bool completed = false;  // false when another failure or a stop ended the run early
+    bool stopped = false;    // the cancel token ended the run: the sheets listed were written
     std::string error;       // that failure's message
 };
 
@@ -48,6 +50,11 @@ public:
     TSheetMaker(const TSheetOptions& options, StringList pictures,
                 PictureLoader loader = BuiltInPictureLoader(), TSheetCallbacks callbacks = {});
 
+    // A run asked to stop through token ends after the picture in hand: the sheet being drawn
+    // is dropped (no file of it), the sheets written before stay and their pages are chained,
+    // the last one written getting no Next link. The token must outlive the runs.
+    void SetCancelToken(const TCancelToken* token) { cancel_ = token; }
+
     // "Make !": every sheet of the list, each written as a JPEG (and a page when makeHtml) in
     // the output folder under the first free name. A sheet whose JPEG cannot be written gets
     // "Write failed." and its "... failed" line, and the run goes on; any other failure (a page
@@ -55,7 +62,8 @@ public:
     TMakeResult Make();
 
     // "View Only": one sheet starting at list item caretIndex (item 0 when -1), drawn into
-    // Sheet(); nothing written. False (with the message in error) when a failure ended it.
+    // Sheet(); nothing written. False (with the message in error) when a failure or a stop
+    // ended it.
     bool ViewOnly(int caretIndex, std::string* error = nullptr);
 
     // The sheet bitmap, 24 bits, of the selected size: the last sheet drawn.
@@ -74,6 +82,8 @@ private:
     // Encodes the sheet and writes it under the first free number; name receives the name
     // the sheet took (or, when it failed, the number it used up). True when written.
     bool WriteSheetJpeg(std::string& name, std::string& reason);
+    bool StopAsked() const { return cancel_ && cancel_->Cancelled(); }
+    void LinkPagesOfStoppedRun();
 
     TSheetOptions options_;
     StringList pictures_;
@@ -88,6 +98,9 @@ private:
     std::string prevPage_;             // full name of the page saved last in this run
     int backLineIndex_ = -1;
     TMakeResult run_;  // the Make run in progress, or the last one
+    const TCancelToken* cancel_ = nullptr;
+    StringList savedPage_;  // the page saved last in this run, for chaining after a stop
+    int savedBackLineIndex_ = -1;
 };
 
 }  // namespace zorvik

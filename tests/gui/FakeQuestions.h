@@ -25,6 +25,7 @@ public:
     std::vector<std::string> inputCaptions;
     std::vector<std::string> inputInitial;
     std::vector<std::string> messages;
+    std::vector<std::string> warnings;  // caption|text
     std::vector<QDialog*> dialogsShown;
 
     bool ChooseColor(TColor& color) override {
@@ -47,12 +48,19 @@ public:
         return true;
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowWarning(const std::string& text, const std::string& caption) override {
+        warnings.push_back(caption + "|" + text);
+    }
     int ShowModal(QDialog& dialog) override {
         dialogsShown.push_back(&dialog);
         dialog.setResult(QDialog::Rejected);
+        // Modal while shown, as exec() makes it.
+        const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
+        dialog.setAttribute(Qt::WA_ShowModal, true);
         dialog.show();
         if (onModal) onModal(dialog);
         if (dialog.isVisible()) dialog.reject();
+        dialog.setAttribute(Qt::WA_ShowModal, wasModal);
         return dialog.result();
     }
 };

@@ -344,6 +344,7 @@ TEST_F(MainFormTest, DroppedFilesFollowTheMaskAndTheLastNameSetsThePrefix) {
         {"root folder", true, {"/x.jpg"}, 1, "ROOT"},
         {"auto prefix off", false, {"/p/Trip/a.jpg"}, 1, "THUMB"},
         {"no extension refused", true, {"/p/Trip/noext"}, 0, "Trip"},
+        {"an extension inside the mask text is taken", true, {"/p/Trip/x.jp"}, 1, "Trip"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,9 +588,12 @@ TEST_F(MainFormTest, TheSheetWindowShowsTheSheetAtFullSizeAndScrolls) {
     EXPECT_EQ(target.windowTitle(), "Preview");
     EXPECT_EQ(target.Image1->size(), QSize(1600, 1200));
     const QSize room = QGuiApplication::primaryScreen()->availableSize();
-    EXPECT_LE(target.width(), room.width());
-    EXPECT_LE(target.height(), room.height());
-    EXPECT_EQ(target.width(), std::min(1600, room.width()));
+    // The whole frame fits: the client area is the room less the frame (all windows of the
+    // program have the main window's decoration).
+    const QSize frame = m->frameGeometry().size() - m->size();
+    EXPECT_LE(target.width() + frame.width(), room.width());
+    EXPECT_LE(target.height() + frame.height(), room.height());
+    EXPECT_EQ(target.width(), std::min(1600, room.width() - frame.width()));
 }
 
 TEST(SusieStartTest, AFolderWithoutPluginsWarnsAndKeepsTheBuiltInReaders) {
@@ -597,7 +601,10 @@ TEST(SusieStartTest, AFolderWithoutPluginsWarnsAndKeepsTheBuiltInReaders) {
     fs::create_directory(home.File("plugins"));
     test::WriteFileText(home.File("susieplg.cnf"), home.File("plugins") + "\r\n");
     GuiWindows gui(home.Path() + "/", home.Path());
-    EXPECT_EQ(gui.questions.messages, (std::vector<std::string>{"No valid Susie plugin"}));
+    // A warning box captioned "Bad Folder", not an information box.
+    EXPECT_TRUE(gui.questions.messages.empty());
+    EXPECT_EQ(gui.questions.warnings,
+              (std::vector<std::string>{"Bad Folder|No valid Susie plugin"}));
     EXPECT_FALSE(gui.MainForm->FSusieReady);
     EXPECT_EQ(gui.MainForm->FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
     EXPECT_EQ(gui.MainForm->FPluginFolder, home.File("plugins"));

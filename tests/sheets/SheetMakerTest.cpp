@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "FakePictures.h"
 #include "platform/Canvas.h"
@@ -258,6 +259,85 @@ TEST(SheetMaker, OtherFailuresEndTheRun) {
     const TMakeResult r2 = noFolder.Make();
     EXPECT_FALSE(r2.completed);
     EXPECT_TRUE(r2.doneLines.empty());
+}
+
+TEST(SheetMaker, AStoppedRunKeepsTheWrittenSheetsWithTheirPagesChained) {
+    // Ten pictures at 2 x 2: sheets of pictures 0-3, 4-7 and 8-9. The stop is asked while
+    // picture `at` is read; the run ends after that picture.
+    struct Case {
+        const char* name;
+        int at;
+        StringList lines;
+    };
+    const Case cases[] = {
+        {"during the first picture: nothing written", 0, {}},
+        {"inside the second sheet: the first stays", 5, {"THUMB-00000.jpg"}},
+        {"at the last picture of a sheet: that sheet is written",
+         7,
+         {"THUMB-00000.jpg", "THUMB-00001.jpg"}},
+        {"inside the last sheet", 8, {"THUMB-00000.jpg", "THUMB-00001.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Sheet s(10);
+        s.options.divX = 2;
+        s.options.divY = 2;
+        s.options.outputFolder = dir.Path();
+        s.options.makeHtml = true;
+        TCancelToken stop;
+        int loaded = 0;
+        const PictureLoader fake = s.pictures.Loader();
+        auto loader = [&](Bitmap& target, const std::string& name) {
+            if (loaded++ == c.at) stop.Cancel();
+            return fake(target, name);
+        };
+        StringList streamed;
+        TSheetCallbacks callbacks;
+        callbacks.sheetDone = [&](const std::string& l) { streamed.push_back(l); };
+        TSheetMaker maker(s.options, s.names, loader, callbacks);
+        maker.SetCancelToken(&stop);
+        const TMakeResult r = maker.Make();
+        EXPECT_TRUE(r.stopped);
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(loaded, c.at + 1);
+        EXPECT_EQ(r.doneLines, c.lines);
+        EXPECT_EQ(streamed, c.lines);
+
+        // On disk: each listed sheet and its page, nothing else (no partial or temporary file).
+        std::set<std::string> expected, found;
+        for (const std::string& l : c.lines) {
+            expected.insert(l);
+            expected.insert(l.substr(0, l.size() - 4) + ".html");
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            found.insert(e.path().filename().string());
+        EXPECT_EQ(found, expected);
+
+        // The chain: every page but the last written links to the next; the last has none.
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const std::string page =
+                test::ReadFileText(dir.File("THUMB-0000" + std::to_string(k) + ".html"));
+            const bool last = k + 1 == c.lines.size();
+            EXPECT_EQ(page.find(">Next<") == std::string::npos, last) << k;
+            if (!last) {
+                EXPECT_NE(page.find("THUMB-0000" + std::to_string(k + 1) + ".html\" >Next"),
+                          std::string::npos)
+                    << page;
+            }
+            EXPECT_EQ(page.find(">Back<") == std::string::npos, k == 0) << k;
+        }
+    }
+
+    // View Only stops the same way and reports it.
+    Sheet s(10);
+    TCancelToken stop;
+    stop.Cancel();
+    TSheetMaker viewer(s.options, s.names, s.pictures.Loader());
+    viewer.SetCancelToken(&stop);
+    std::string error;
+    EXPECT_FALSE(viewer.ViewOnly(0, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/Startup.h"
+#include "gui/CaptionFontDialog.h"
 #include "gui/DoneWindow.h"
 #include "gui/FolderList.h"
 #include "gui/MainForm.h"
@@ -123,8 +125,21 @@ int main(int argc, char** argv) {
     MainForm.Button2->click();
     Save(Target, "sheet-preview.png");
 
+    // The main window during the Make run: "Make !" reads "Stop".
+    bool runShot = false;
+    QObject::connect(MainForm.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (runShot || value != 5) return;
+        runShot = true;
+        Save(MainForm, "main-window-running.png");
+    });
     questions.nextName = "output-done.png";
     MainForm.Button1->click();
+
+    {
+        TCaptionFontDialog captionFont(MainForm.FCaptionFont, &MainForm);
+        captionFont.show();
+        Save(captionFont, "caption-font.png");
+    }
 
     DirSel.DirectoryListBox1->SetDirectory(temp.path());
     questions.nextName = "select-folder.png";

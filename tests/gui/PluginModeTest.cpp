@@ -1,0 +1,80 @@
+// The desktop program with the Susie plug-ins we ship: the start-up status text, the masks, and
+// a GIF and a WebP picture drawn on a sheet.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GuiFixture.h"
+#include "gui/QtConvert.h"
+#include "gui/UpDown.h"
+
+namespace zorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GuiWindows;
+using test::TempDir;
+
+// Each colour channel within tolerance of the wanted one (GIF quantises to a 6 x 6 x 6 colour
+// cube, steps of 51; WebP may be lossy).
+bool Near(TColor got, int r, int g, int b, int tolerance = 32) {
+    const int gr = static_cast<int>(got & 0xFF);
+    const int gg = static_cast<int>((got >> 8) & 0xFF);
+    const int gb = static_cast<int>((got >> 16) & 0xFF);
+    return std::abs(gr - r) <= tolerance && std::abs(gg - g) <= tolerance &&
+           std::abs(gb - b) <= tolerance;
+}
+
+TEST(PluginModeTest, ShippedPluginsReadAGifAndAWebpOntoASheet) {
+    TempDir home, pics;
+    test::WriteFileText(home.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\r\n");
+    // Pictures made with each format's own writer library.
+    ASSERT_EQ(QProcess::execute(ZORVIK_SPI_SAMPLES, {QStr(pics.Path())}), 0);
+
+    GuiWindows gui(home.Path() + "/", home.Path());
+    TMainForm& m = *gui.MainForm;
+    EXPECT_TRUE(gui.questions.warnings.empty());
+    ASSERT_TRUE(m.FSusieReady);
+    EXPECT_TRUE(m.StatusBar1->currentMessage().startsWith("Loaded Susie plugin:."))
+        << StdStr(m.StatusBar1->currentMessage());
+    const std::string masks = m.FMasks.at(0);
+    EXPECT_NE(masks.find("*.gif"), std::string::npos) << masks;
+    EXPECT_NE(masks.find("*.webp"), std::string::npos) << masks;
+    EXPECT_EQ(m.FMasks.at(1), "Susie graphics");
+
+    // Dropped: the plug-in masks decide what is taken.
+    m.WMDropFiles({pics.File("rings.gif"), pics.File("rings.webp"), pics.File("notes.txt")});
+    ASSERT_EQ(m.FList.Count(), 2);
+
+    // 640 x 480 at 2 x 2: cells of 320 x 240, the pictures' own size, so they are drawn 1:1.
+    m.UpDown1->SetPosition(2);
+    m.UpDown2->SetPosition(2);
+    m.FList.SetItemIndex(0);
+    m.SyncListBox();
+    m.Button2->click();
+    const Bitmap& sheet = gui.Target->Sheet();
+    ASSERT_EQ(sheet.Width(), 640);
+    // The centre of each picture's rings: GIF around (100, 90), WebP around (160, 200).
+    EXPECT_TRUE(Near(sheet.PixelColor(100, 90), 230, 25, 128))
+        << std::hex << sheet.PixelColor(100, 90);
+    EXPECT_TRUE(Near(sheet.PixelColor(320 + 160, 200), 140, 115, 128))
+        << std::hex << sheet.PixelColor(480, 200);
+    // The empty cells keep the background.
+    EXPECT_EQ(sheet.PixelColor(160, 360), ColorToRGB(clWhite));
+
+    // Make writes the sheet.
+    m.Button1->click();
+    const std::string sheetName = StdStr(m.Prefix->text()) + "-00000.jpg";
+    ASSERT_EQ(gui.donewin->ListBox1->count(), 1);
+    EXPECT_EQ(StdStr(gui.donewin->ListBox1->item(0)->text()), sheetName);
+    EXPECT_TRUE(fs::exists(home.File(sheetName)));
+}
+
+}  // namespace
+}  // namespace zorvik
