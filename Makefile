@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz install clean format format-check
+.PHONY: all deps build test test-asan demo bench bench-peers fuzz install clean format format-check
 
 all: build
 
@@ -35,6 +35,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash scripts/bench.sh build-bench
 
+# Whole runs against the peers on real photos (downloads Debian wallpaper packages once into
+# bench-data/). RUNS=N sets the timed runs per variant.
+bench-peers:
+	@bash scripts/install-deps.sh bench-peers
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZORVIK_BUILD_GUI=OFF $(CMAKE_FLAGS)
+	cmake --build build-release -j $(JOBS) --target zorvik-cli
+	bash scripts/bench-peers.sh build-release
+
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_GUI=OFF $(CMAKE_FLAGS)
@@ -51,4 +59,4 @@ format-check: deps
 	bash scripts/check-format.sh
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz demo-out
+	rm -rf build build-asan build-bench build-fuzz build-release build-tsan demo-out

@@ -145,6 +145,18 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command
         .add_option("--list", list_, "FILE with one picture name per line (first comma-text field)")
         ->type_name("FILE");
+    AddSwitch(command, "--smooth", "--nearest",
+              "Draw the pictures smoothly scaled (area averaging)",
+              "Draw the pictures by the nearest pixel, no smoothing (the default)", smooth_);
+    command
+        .add_option("--jobs", jobs_,
+                    "Threads that read pictures ahead of the drawing, 1..256 (default: one per "
+                    "core); the sheets are the same for any number")
+        ->type_name("N");
+    command
+        .add_option("--memory", memory_,
+                    "MiB the pictures read ahead may hold at once, 1..65536 (default 256)")
+        ->type_name("MIB");
     if (!outputFlags) return;
     prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")
                         ->type_name("TEXT");
@@ -167,6 +179,9 @@ TSheetOptions TSheetFlags::Options() const {
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
+    if (const auto v = smooth_.Value()) o.smooth = *v;
+    if (!jobs_.empty()) o.jobs = ParseInt(jobs_, 1, 256, "--jobs");
+    if (!memory_.empty()) o.memoryMiB = ParseInt(memory_, 1, 65536, "--memory");
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
     if (!labelBackground_.empty())
         o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");

@@ -61,8 +61,8 @@ private:
                           const std::string& onHelp, const std::string& offHelp, Switch& sw);
 
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
-        caption_, captionFont_, captionColor_, captionPosition_, list_;
-    Switch names_, html_, gray_;
+        caption_, captionFont_, captionColor_, captionPosition_, list_, jobs_, memory_;
+    Switch names_, html_, gray_, smooth_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "cli/CliPictureWorld.h"
 #include "cli/ProgressBar.h"
+#include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
 #include "reading/LoadPicture.h"
 #include "sheets/FileReplace.h"
@@ -59,15 +60,19 @@ int RunView(const ViewArgs& args) {
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
+    cli::TReadFailures failures;
     auto loader = [&](Bitmap& target, const std::string& name) {
         std::string reason;
         const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) {
-            bar.Clear();
-            std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
-                         reason.empty() ? "" : ": ", reason.c_str());
-        }
+        if (failed) failures.Add(name, reason);
         return failed;
+    };
+    callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
+        std::string reason;
+        if (!failures.Take(name, reason)) return;
+        bar.Clear();
+        std::fprintf(stderr, "zorvik-cli view: cannot read %s%s%s\n", name.c_str(),
+                     reason.empty() ? "" : ": ", reason.c_str());
     };
     TSheetMaker maker(options, pictures, loader, callbacks);
     std::string error;
