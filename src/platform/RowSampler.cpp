@@ -22,7 +22,8 @@ void WriteIndex(uint8_t* row, int x, int bits, int value) {
     switch (bits) {
         case 1: {
             const int shift = 7 - (x & 7);
-            row[x >> 3] = static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((value & 1) << shift));
+            row[x >> 3] =
+                static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((value & 1) << shift));
             break;
         }
         case 4:
@@ -44,8 +45,8 @@ int SourceRow(int dy, int height, int drawHeight) {
 
 }  // namespace
 
-TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWidth,
-                         int drawHeight, bool smooth)
+TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWidth, int drawHeight,
+                         bool smooth)
     : width_(width),
       height_(height),
       drawWidth_(std::max(drawWidth, 0)),
@@ -122,7 +123,8 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
         const int x1 = std::max(columnStart_[static_cast<size_t>(dx) + 1], x0 + 1);
         for (int x = x0; x < x1; ++x) {
             if (sourceBits_ >= 24) {
-                const uint8_t* p = row + static_cast<size_t>(x) * static_cast<size_t>(sourceBits_ / 8);
+                const uint8_t* p =
+                    row + static_cast<size_t>(x) * static_cast<size_t>(sourceBits_ / 8);
                 s[0] += p[0];
                 s[1] += p[1];
                 s[2] += p[2];

@@ -39,7 +39,7 @@ private:
     int sourceBits_;
     std::vector<RGBQuad> palette_;
     Bitmap result_;
-    int nextDestRow_ = 0;   // the first destination row not yet complete
+    int nextDestRow_ = 0;       // the first destination row not yet complete
     std::vector<int> columns_;  // nearest: source column of each destination column
     // smooth: for each destination column its source columns [columnStart_[dx], columnStart_[dx+1])
     std::vector<int> columnStart_;

@@ -7,8 +7,7 @@ namespace zorvik {
 void TMemoryBudget::Hold(int index, int64_t bytes) {
     if (bytes <= 0) return;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock,
-                  [&] { return stopped_ || index <= head_ || held_ + bytes <= limit_; });
+    changed_.wait(lock, [&] { return stopped_ || index <= head_ || held_ + bytes <= limit_; });
     held_ += bytes;
     byIndex_[index] += bytes;
     peak_ = std::max(peak_, held_);

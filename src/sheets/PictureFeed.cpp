@@ -85,8 +85,8 @@ void TPictureFeed::Work() {
             if (stopping_ || dispatched_ >= last_) return;
             index = dispatched_++;
         }
-        TFedPicture fed = Read(loader_, pictures_[static_cast<size_t>(index)], settings_,
-                               &budget_, index);
+        TFedPicture fed =
+            Read(loader_, pictures_[static_cast<size_t>(index)], settings_, &budget_, index);
         const std::lock_guard lock(mutex_);
         done_.emplace(index, std::move(fed));
         ready_.notify_all();

@@ -41,7 +41,7 @@ TEST(RowSampler, StretchOfTheSampledPictureIsTheStretchOfTheWhole) {
         int bits;
         bool transparent;
     };
-    const Case formats[] = {{1, false}, {4, true}, {8, false}, {8, true},
+    const Case formats[] = {{1, false},  {4, true},  {8, false}, {8, true},
                             {24, false}, {24, true}, {32, false}};
     const Rect rects[] = {{3, 5, 40, 33}, {0, 0, 90, 70}, {10, 10, 11, 60}, {7, 2, 95, 3}};
     for (const Case& c : formats) {

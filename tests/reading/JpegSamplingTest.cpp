@@ -34,7 +34,8 @@ JpegFixture Noisy(int width, int height, int components, J_COLOR_SPACE inSpace) 
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < components; ++c) {
                 seed = seed * 1103515245u + 12345u;
-                const int v = (x * 255 / width + y * 3 * (c + 1) + static_cast<int>(seed >> 27)) & 255;
+                const int v =
+                    (x * 255 / width + y * 3 * (c + 1) + static_cast<int>(seed >> 27)) & 255;
                 f.samples.push_back(static_cast<uint8_t>(v));
             }
         }
@@ -95,8 +96,15 @@ std::vector<FileCase> Files() {
 // Draw sizes as fractions of the picture: shrinking a lot, a little, not at all, enlarging,
 // down to one pixel.
 std::vector<std::pair<int, int>> DrawSizes(int w, int h) {
-    return {{w / 3, h / 3}, {w / 16 + 1, h / 20 + 1}, {w - 1, h - 2}, {w, h},
-            {w * 2 + 1, h + 7}, {1, 1}, {w / 2, 1}, {1, h}, {0, 5}};
+    return {{w / 3, h / 3},
+            {w / 16 + 1, h / 20 + 1},
+            {w - 1, h - 2},
+            {w, h},
+            {w * 2 + 1, h + 7},
+            {1, 1},
+            {w / 2, 1},
+            {1, h},
+            {0, 5}};
 }
 
 TEST(JpegSampling, NearestReadIsTheWholeDecodeSampled) {

@@ -45,7 +45,8 @@ test::JpegFixture Gradient(int width, int height, int components, J_COLOR_SPACE 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < components; ++c)
-                f.samples.push_back(static_cast<uint8_t>((x * 7 + y * 3 * (c + 1) + (x ^ y)) & 255));
+                f.samples.push_back(
+                    static_cast<uint8_t>((x * 7 + y * 3 * (c + 1) + (x ^ y)) & 255));
     return f;
 }
 
@@ -91,7 +92,7 @@ struct RunRecord {
 
 // Make with the built-in readers; whole: every picture read whole (the engine samples it).
 RunRecord MakeRun(const StringList& pictures, const std::string& out, int jobs, int memoryMiB,
-            bool whole, bool smooth = false) {
+                  bool whole, bool smooth = false) {
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     TSheetOptions options;
