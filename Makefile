@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench bench-peers fuzz install clean format format-check
+.PHONY: all deps build test test-asan test-tsan demo bench bench-peers fuzz install clean format format-check
 
 all: build
 
@@ -25,6 +25,12 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The tests of reading ahead on threads under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZORVIK_TSAN=ON -DZORVIK_BUILD_GUI=OFF -DZORVIK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target sheets_tests
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'ParallelReading|SheetMaker'
 
 demo: build
 	bash scripts/demo.sh
