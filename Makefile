@@ -64,5 +64,9 @@ format: deps
 format-check: deps
 	bash scripts/check-format.sh
 
+.PHONY: include-check
+include-check:
+	bash scripts/check-include-cycles.sh
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-release build-tsan demo-out

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang-format
   libjpeg62-turbo-dev zlib1g-dev
-  libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-ipafont-gothic
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev liblcms2-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-base-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -20,7 +20,7 @@ constexpr std::string_view kSmoothKey = "smooth";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
-int ParseInt(std::string_view text) {
+int ParseIntOrZero(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -75,7 +75,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     // Lines are applied in order; the first missing line ends the reading and everything after
     // it keeps its value.
     const size_t count = lines.size();
-    const auto number = [&](size_t i) { return ParseInt(lines[i]); };
+    const auto number = [&](size_t i) { return ParseIntOrZero(lines[i]); };
 
     if (count == 0) return;
     window.top = number(0);

@@ -31,8 +31,18 @@ CLI::Option* AddHomeOption(CLI::App& command, std::string& home) {
                               "$XDG_CONFIG_HOME/zorvik)");
 }
 
-std::string ResolveHomeFolder(const std::string& explicitHome) {
-    return HomeFolder(ProgramFilePath(nullptr), explicitHome);
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome) {
+    const std::string program = ProgramFilePath(nullptr);
+    return std::make_unique<TStartup>(HomeFolder(program, explicitHome),
+                                      DefaultOutputFolder(program, explicitHome));
+}
+
+void OpenReadingWorld(TStartup& startup) {
+    TSusieFrontEnd frontEnd;
+    frontEnd.Warning = [](const std::string& text, const std::string& caption) {
+        PrintError("", "warning: " + text + " (" + caption + ")");
+    };
+    startup.OpenReadingWorld(frontEnd);
 }
 
 std::optional<TColor> ParseColor(std::string_view text) {

@@ -1,10 +1,12 @@
 #pragma once
 // What every zorvik-cli command shares: exit statuses, the --home option, colour values on the
 // command line and the form of error messages.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Startup.h"
 #include "platform/Color.h"
 
 namespace CLI {
@@ -28,9 +30,13 @@ int RunCli(CLI::App& app, int argc, char** argv);
 // Adds "--home DIR" to a command: the home folder holding zorvik.cfg and susieplg.cnf.
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 
-// The home folder of this run (ends with '/'): the --home value when given, else the folder
-// the program's location selects (portable or installed).
-std::string ResolveHomeFolder(const std::string& explicitHome);
+// The start-up of this run: the home folder is the --home value when given, else the folder the
+// program's location selects (portable or installed). The reading world is not opened yet.
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome);
+
+// Opens the reading world of startup; the "No valid Susie plugin" warning is printed to stderr,
+// the status text is kept in startup.StatusText(), not printed.
+void OpenReadingWorld(TStartup& startup);
 
 // "#rrggbb" (hex digits in either case) or a decimal colour value as the settings file stores
 // it (red in the low byte; negative values name system colours). nullopt when malformed.

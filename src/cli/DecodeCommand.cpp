@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
-#include "cli/CliPictureWorld.h"
 #include "platform/Bitmap.h"
-#include "reading/LoadPicture.h"
 #include "sheets/FileReplace.h"
 
 namespace zorvik {
@@ -51,10 +49,13 @@ std::string TransparencyText(const Bitmap& bmp) {
 }
 
 int RunDecode(const DecodeArgs& args) {
-    const auto world = cli::OpenCliPictureWorld(cli::ResolveHomeFolder(args.home));
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home);
+    cli::OpenReadingWorld(*startup);
     Bitmap picture;
     std::string reason;
-    if (LoadPicture(picture, args.picture, world->Susie(), &reason)) {
+    const PictureLoader load =
+        startup->Loader([&](const std::string&, const std::string& why) { reason = why; });
+    if (load(picture, args.picture)) {
         cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
         return cli::kExitFailed;
     }

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/ProgressBar.h"
 #include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
-#include "reading/LoadPicture.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -22,10 +21,11 @@ struct MakeArgs {
 };
 
 int RunMake(const MakeArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList pictures;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         pictures = args.flags.Pictures(args.pictures);
         if (pictures.empty()) throw cli::UsageError("no pictures to make sheets of");
         if (options.outputFolder.empty()) throw cli::UsageError("no output folder: give --out DIR");
@@ -36,7 +36,7 @@ int RunMake(const MakeArgs& args) {
 
     std::printf("%s\n", options.outputFolder.c_str());
     std::fflush(stdout);
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
+    cli::OpenReadingWorld(*startup);
     cli::TProgressBar bar;
     const int pages = options.PageCount(static_cast<int>(pictures.size()));
     int sheet = 1;
@@ -50,13 +50,11 @@ int RunMake(const MakeArgs& args) {
         std::fflush(stdout);
         ++sheet;
     };
+    // Reads run ahead on worker threads: the reasons are kept and printed as each picture is
+    // placed, in list order.
     cli::TReadFailures failures;
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) failures.Add(name, reason);
-        return failed;
-    };
+    auto loader = startup->Loader(
+        [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
     callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
         std::string reason;
         if (!failures.Take(name, reason)) return;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cli/CliCommon.h"
-#include "cli/CliPictureWorld.h"
 
 namespace zorvik {
 
@@ -19,19 +18,20 @@ struct PluginsArgs {
 };
 
 void RunPlugins(const PluginsArgs& args) {
-    const std::string home = cli::ResolveHomeFolder(args.home);
-    const auto world = cli::OpenCliPictureWorld(home);
+    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home);
+    cli::OpenReadingWorld(*world);
+    const std::string& home = world->Home();
 
     std::printf("World: %s\n", world->FSusieReady ? "Susie plug-ins" : "built-in readers");
     std::printf("Home folder: %s\n", home.c_str());
     std::printf("Plug-in folder: %s\n",
                 world->FPluginFolder.empty() ? "(none)" : world->FPluginFolder.c_str());
-    if (!world->Status.empty()) std::printf("Status: %s\n", world->Status.c_str());
+    if (!world->StatusText().empty()) std::printf("Status: %s\n", world->StatusText().c_str());
 
     const auto& plugins = world->FSpi.Plugins();
     std::printf("Plug-ins kept: %zu\n", plugins.size());
     for (const auto& plugin : plugins) {
-        const std::string name = std::filesystem::path(plugin->Path).filename().string();
+        const std::string name = std::filesystem::path(plugin->path).filename().string();
         std::printf("  %s\n", name.c_str());
     }
 

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "picturelist/ListCommands.h"
 #include "picturelist/PictureList.h"
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 
 namespace zorvik::cli {
@@ -21,16 +22,9 @@ bool ToInt(std::string_view text, long long& value) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return text;
-}
-
 // "AxB" with optional blanks around the 'x'.
 bool SplitPair(const std::string& text, long long& a, long long& b) {
-    const std::string t = Lower(text);
+    const std::string t = AsciiLower(text);
     const size_t x = t.find('x');
     if (x == std::string::npos) return false;
     auto trim = [](std::string s) {
@@ -43,7 +37,7 @@ bool SplitPair(const std::string& text, long long& a, long long& b) {
 
 }  // namespace
 
-int ParseInt(const std::string& text, int min, int max, const std::string& what) {
+int ParseIntOrUsageError(const std::string& text, int min, int max, const std::string& what) {
     long long v = 0;
     if (!ToInt(text, v) || v < min || v > max) {
         throw UsageError(what + " must be a whole number from " + std::to_string(min) + " to " +
@@ -93,13 +87,13 @@ void ParseFontSpec(const std::string& text, Font& font) {
     }
     if (!parts[0].empty()) font.name = parts[0];
     for (size_t i = 1; i < parts.size(); ++i) {
-        const std::string word = Lower(parts[i]);
+        const std::string word = AsciiLower(parts[i]);
         if (word == "bold") {
             font.bold = true;
         } else if (word == "italic") {
             font.italic = true;
         } else {
-            font.height = ParseInt(parts[i], 1, 1000, "the caption font size");
+            font.height = ParseIntOrUsageError(parts[i], 1, 1000, "the caption font size");
         }
     }
 }
@@ -168,16 +162,16 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
               gray_);
 }
 
-TSheetOptions TSheetFlags::Options() const {
+TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
     TSheetOptions o;
-    o.outputFolder = DefaultOutputFolder(ProgramFilePath(nullptr), home_);
+    o.outputFolder = startup.OutputFolder();
     TSavedWindowState window;
-    LoadSettings(Home(), o, window);
+    startup.ReadSettings(o, window);
     o.Clamp();
 
     if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
-    if (!space_.empty()) o.space = ParseInt(space_, kMinSpace, kMaxSpace, "--space");
+    if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
     if (!jobs_.empty()) o.jobs = ParseInt(jobs_, 1, 256, "--jobs");
@@ -190,7 +184,7 @@ TSheetOptions TSheetFlags::Options() const {
     if (!captionColor_.empty())
         o.captionFont.color = ParseColorFlag(captionColor_, "--caption-color");
     if (!captionPosition_.empty()) {
-        const std::string p = Lower(captionPosition_);
+        const std::string p = AsciiLower(captionPosition_);
         if (p != "top" && p != "bottom") {
             throw UsageError("--caption-position must be top or bottom, not \"" + captionPosition_ +
                              "\"");
@@ -201,12 +195,10 @@ TSheetOptions TSheetFlags::Options() const {
     if (!out_.empty()) o.outputFolder = out_;
     if (const auto v = html_.Value()) o.makeHtml = *v;
     if (!quality_.empty())
-        o.jpegQuality = ParseInt(quality_, kMinQuality, kMaxQuality, "--quality");
+        o.jpegQuality = ParseIntOrUsageError(quality_, kMinQuality, kMaxQuality, "--quality");
     if (const auto v = gray_.Value()) o.grayScale = *v;
     return o;
 }
-
-std::string TSheetFlags::Home() const { return ResolveHomeFolder(home_); }
 
 StringList TSheetFlags::Pictures(const StringList& positional) const {
     TPictureList list;

@@ -36,17 +36,18 @@ TColor ParseColorFlag(const std::string& text, const std::string& flag);
 // "FAMILY[:SIZE][:bold][:italic]" onto font (an empty family keeps the font's own).
 void ParseFontSpec(const std::string& text, Font& font);
 // An integer in min..max, named in the message. Throws UsageError.
-int ParseInt(const std::string& text, int min, int max, const std::string& what);
+int ParseIntOrUsageError(const std::string& text, int min, int max, const std::string& what);
 
 class TSheetFlags {
 public:
     // Adds --home, the appearance flags and --list; with outputFlags also --prefix, --out,
     // --html/--no-html, --quality, --gray/--color.
     void Register(CLI::App& command, bool outputFlags);
-    // The settings file's options (defaults when there is none) with the flags applied.
-    TSheetOptions Options() const;
-    // The home folder of this run, ending with '/'.
-    std::string Home() const;
+    // The settings file's options of startup's home folder (defaults when there is none) with
+    // the flags applied.
+    TSheetOptions Options(const TStartup& startup) const;
+    // The --home value as given (empty when not given).
+    const std::string& HomeFlag() const { return home_; }
     // The pictures named on the command line, then those of --list, each name once.
     StringList Pictures(const StringList& positional) const;
 

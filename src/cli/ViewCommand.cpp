@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliPictureWorld.h"
+#include "cli/CliCommon.h"
 #include "cli/ProgressBar.h"
 #include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
-#include "reading/LoadPicture.h"
 #include "sheets/FileReplace.h"
 #include "sheets/SheetMaker.h"
 
@@ -42,10 +41,11 @@ std::vector<uint8_t> PpmBytes(const Bitmap& sheet) {
 }
 
 int RunView(const ViewArgs& args) {
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
     TSheetOptions options;
     StringList pictures;
     try {
-        options = args.flags.Options();
+        options = args.flags.Options(*startup);
         pictures = args.flags.Pictures(args.pictures);
         if (pictures.empty()) throw cli::UsageError("no pictures to show");
         if (args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
@@ -56,17 +56,15 @@ int RunView(const ViewArgs& args) {
         return cli::kExitUsage;
     }
 
-    const std::unique_ptr<TPictureWorld> world = cli::OpenCliPictureWorld(args.flags.Home());
+    cli::OpenReadingWorld(*startup);
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
+    // Reads run ahead on worker threads: the reasons are kept and printed as each picture is
+    // placed, in list order.
     cli::TReadFailures failures;
-    auto loader = [&](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, world->Susie(), &reason);
-        if (failed) failures.Add(name, reason);
-        return failed;
-    };
+    auto loader = startup->Loader(
+        [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
     callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
         std::string reason;
         if (!failures.Take(name, reason)) return;

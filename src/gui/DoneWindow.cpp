@@ -35,7 +35,7 @@ Tdonewin::Tdonewin(QWidget* parent) : QDialog(parent) {
     OKButton1->setDefault(true);
     connect(OKButton1, &QPushButton::clicked, this, &QDialog::accept);
 
-    Opener = [](const QString& file) {
+    opener = [](const QString& file) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     };
 }
@@ -47,7 +47,7 @@ void Tdonewin::ListBox1Click() {
     // A file that is not there (a failed sheet) would make the desktop complain in a window
     // of its own; the design wants nothing to happen.
     if (!QFileInfo(file).isFile()) return;
-    if (Opener) Opener(file);
+    if (opener) opener(file);
 }
 
 }  // namespace zorvik

@@ -29,7 +29,7 @@ public:
     void ListBox1Click();
 
     // The desktop (QDesktopServices) by default; tests put a recorder here.
-    FileOpener Opener;
+    FileOpener opener;
 };
 
 }  // namespace zorvik

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Settings.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
 #include "gui/PreviewPanel.h"
@@ -26,7 +25,6 @@
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
 #include "picturelist/Counts.h"
-#include "reading/LoadPicture.h"
 
 namespace zorvik {
 
@@ -53,13 +51,16 @@ QFrame* AddPanel(int x, int y, int w, int h, QWidget* parent) {
 
 }  // namespace
 
-TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::string outputFolder,
-                     QWidget* parent)
+TMainForm::TMainForm(TModalQuestions& questions, TStartup& startup, QWidget* parent)
     : QMainWindow(parent),
+      FSpi(startup.FSpi),
       FCaptionFont(DefaultCaptionFont()),
-      FHomeFolder(std::move(homeFolder)),
+      FSusieReady(startup.FSusieReady),
+      FPluginFolder(startup.FPluginFolder),
+      FMasks(startup.FMasks),
+      FHomeFolder(startup.Home()),
       questions_(questions),
-      defaultOutputFolder_(std::move(outputFolder)) {
+      startup_(startup) {
     setWindowTitle("Zorvik");
     BuildControls();
     BuildMenus();
@@ -71,7 +72,16 @@ TMainForm::TMainForm(TModalQuestions& questions, std::string homeFolder, std::st
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The other windows are Qt children: the base class deletes them after this body, when this
+    // window's members are gone, so nothing may reach them through these pointers any more.
+    DirSel = nullptr;
+    OpenForm = nullptr;
+    Target = nullptr;
+    Thumb = nullptr;
+    donewin = nullptr;
+    Version = nullptr;
+}
 
 void TMainForm::BuildControls() {
     auto* client = new QWidget(this);
@@ -318,24 +328,17 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     SmoothScaling1->setChecked(o.smooth);
 }
 
-PictureLoader TMainForm::Loader() {
-    TSpiload* susie = FSusieReady ? &FSpi : nullptr;
-    return [susie](Bitmap& target, const std::string& fileName) {
-        return LoadPicture(target, fileName, susie);
-    };
-}
+PictureLoader TMainForm::Loader() { return startup_.Loader(); }
 
 void TMainForm::FormCreate() {
-    FMasks.clear();
     FNameBackColor = clWhite;
     TSusieFrontEnd frontEnd;
     frontEnd.SetStatus = [this](const std::string& text) { ShowStatus(text); };
     frontEnd.Warning = [this](const std::string& text, const std::string&) {
         questions_.ShowMessage(text);
     };
-    FSusieReady = InitSusie(FSpi, FHomeFolder, FMasks, FPluginFolder, frontEnd);
-    if (FMasks.empty()) FMasks = NativeMasks();
-    OutpuFolder->setText(QStr(defaultOutputFolder_));
+    startup_.OpenReadingWorld(frontEnd);
+    OutpuFolder->setText(QStr(startup_.OutputFolder()));
     setAcceptDrops(true);
 }
 
@@ -350,7 +353,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     ComboBox1->clear();
     for (const TSheetSize& size : kSheetSizes) {
-        ComboBox1->addItem(size.text, static_cast<uint>((size.width << 16) | size.height));
+        ComboBox1->addItem(size.text);
     }
     ComboBox1->setCurrentIndex(0);
 
@@ -358,7 +361,7 @@ void TMainForm::FormShow() {
     TSavedWindowState window;
     window.top = y();
     window.left = x();
-    LoadSettings(FHomeFolder, options, window);
+    startup_.ReadSettings(options, window);
     ApplyOptions(options);
     move(window.left, window.top);
     FStartFolder = window.pictureFolder;
@@ -382,7 +385,7 @@ void TMainForm::FormClose() {
     window.width = frameGeometry().width();
     window.height = frameGeometry().height();
     window.pictureFolder = OpenForm ? StdStr(OpenForm->Directory()) : StdStr(QDir::currentPath());
-    SaveSettings(FHomeFolder, Options(), window);
+    startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {
         if (w) w->close();

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <string>
 
+#include "app/Startup.h"
 #include "picturelist/ListCommands.h"
 #include "picturelist/PictureList.h"
 #include "platform/Color.h"
@@ -47,10 +48,9 @@ class TVersion;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // homeFolder (ending with '/') holds the settings files; outputFolder is the default output
-    // folder. Runs FormCreate.
-    TMainForm(TModalQuestions& questions, std::string homeFolder, std::string outputFolder,
-              QWidget* parent = nullptr);
+    // startup holds the home folder with the settings files, the default output folder and the
+    // reading world; it outlives the window. Runs FormCreate.
+    TMainForm(TModalQuestions& questions, TStartup& startup, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The windows created after this one.
@@ -118,17 +118,19 @@ public:
 
     // Members.
     TPictureList FList;  // the entries, selection and current entry behind ListBox1
-    TSpiload FSpi;
+    // The reading world and the home folder are the start-up's; these name them as the window
+    // knows them.
+    TSpiload& FSpi;
     Font FNameFont;
     Font FCaptionFont;  // the font dialog's font: the caption font
     std::string FCaptionText;
     TColor FNameBackColor = clWhite;
     std::string FStartFolder;
-    bool FSusieReady = false;
-    std::string FPluginFolder;
-    StringList FMasks;
+    const bool& FSusieReady;
+    const std::string& FPluginFolder;
+    const StringList& FMasks;
     int FPageCount = 0;
-    std::string FHomeFolder;
+    const std::string& FHomeFolder;
 
     // The option set as the controls hold it now, and the reverse.
     TSheetOptions Options() const;
@@ -192,7 +194,7 @@ private:
     void ShowStatus(const std::string& text);
 
     TModalQuestions& questions_;
-    std::string defaultOutputFolder_;
+    TStartup& startup_;
     bool shown_ = false;
     bool closed_ = false;
     bool syncing_ = false;

@@ -14,11 +14,8 @@
 namespace zorvik {
 
 void TMainForm::ComboBox1Change() {
-    const int index = std::max(0, ComboBox1->currentIndex());
-    const uint packed = ComboBox1->itemData(index).toUInt();
-    const int width = static_cast<int>(packed >> 16);
-    const int height = static_cast<int>(packed & 0xFFFF);
-    if (Target && width > 0 && height > 0) Target->SetSheetSize(width, height);
+    const TSheetSize& size = SheetSizeAt(ComboBox1->currentIndex());
+    if (Target) Target->SetSheetSize(size.width, size.height);
     UpdateCounts();
 }
 

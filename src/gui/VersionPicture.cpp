@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "gui/BitmapImage.h"
-#include "gui/VersionWindow.h"
 #include "platform/Canvas.h"
 #include "sheets/SheetDrawing.h"
 #include "sheets/ThumbFit.h"
@@ -29,6 +28,8 @@ Bitmap SamplePicture(int width, int height, int seed) {
 }
 
 }  // namespace
+
+QString VersionText() { return QStringLiteral("Zorvik " ZORVIK_VERSION); }
 
 QImage MakeVersionPicture() {
     // The top of the picture is a small contact sheet, laid out and drawn with the sheet

@@ -8,8 +8,6 @@
 
 namespace zorvik {
 
-QString VersionText() { return QStringLiteral("Zorvik " ZORVIK_VERSION); }
-
 TVersion::TVersion(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Version Info");
     setFixedSize(320, 226);

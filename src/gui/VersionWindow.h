@@ -16,7 +16,4 @@ public:
     QPushButton* Button1;
 };
 
-// The version line shown in the about box, such as "Zorvik 1.0.0".
-QString VersionText();
-
 }  // namespace zorvik

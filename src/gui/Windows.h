@@ -2,10 +2,13 @@
 // The seven windows of the program, created in their start-up order: the main window first and
 // shown at once (its FormShow reads the settings before any other window exists), then the
 // folder and picture dialogs, the sheet window, the thumbnail window (shown), the output-done
-// window and the about box. They go in the reverse order, the main window last.
+// window and the about box.
+//
+// Ownership: TWindows owns the main window; the other six are its Qt children (separate windows
+// by their window flags), so they go when it goes, and no order of destruction is written here.
 #include <memory>
-#include <string>
 
+#include "app/Startup.h"
 #include "gui/DoneWindow.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
@@ -19,20 +22,19 @@ namespace zorvik {
 
 class TWindows {
 public:
-    // homeFolder ends with '/'; outputFolder is the default output folder.
-    TWindows(TModalQuestions& questions, const std::string& homeFolder,
-             const std::string& outputFolder);
-    ~TWindows();
+    // startup (home folder, output folder, reading world) outlives the windows.
+    TWindows(TModalQuestions& questions, TStartup& startup);
     TWindows(const TWindows&) = delete;
     TWindows& operator=(const TWindows&) = delete;
 
     std::unique_ptr<TMainForm> MainForm;
-    std::unique_ptr<TDirSel> DirSel;
-    std::unique_ptr<TOpenForm> OpenForm;
-    std::unique_ptr<TTarget> Target;
-    std::unique_ptr<TThumb> Thumb;
-    std::unique_ptr<Tdonewin> donewin;
-    std::unique_ptr<TVersion> Version;
+    // Owned by MainForm.
+    TDirSel* DirSel = nullptr;
+    TOpenForm* OpenForm = nullptr;
+    TTarget* Target = nullptr;
+    TThumb* Thumb = nullptr;
+    Tdonewin* donewin = nullptr;
+    TVersion* Version = nullptr;
 };
 
 }  // namespace zorvik

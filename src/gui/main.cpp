@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/HomeFolder.h"
+#include "app/Startup.h"
 #include "gui/Application.h"
 #include "gui/ModalQuestions.h"
 #include "gui/QtConvert.h"
@@ -17,9 +18,9 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     try {
-        const std::string program = ProgramFilePath(argv[0]);
+        TStartup startup = TStartup::ForProgram(ProgramFilePath(argv[0]), "");
         QtModalQuestions questions;
-        TWindows windows(questions, HomeFolder(program), DefaultOutputFolder(program));
+        TWindows windows(questions, startup);
         questions.SetParent(windows.MainForm.get());
         return QApplication::exec();
     } catch (const std::exception& e) {

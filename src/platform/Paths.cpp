@@ -5,6 +5,7 @@
 #include <locale>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "platform/Utf8.h"
 
 namespace zorvik {
@@ -27,7 +28,7 @@ const std::optional<std::locale>& UpperCaseLocale() {
 }
 
 char32_t UpperChar(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+    if (c < 0x80) return static_cast<char32_t>(AsciiUpper(static_cast<char>(c)));
     const auto& loc = UpperCaseLocale();
     if (!loc || c > 0x10FFFF) return c;
     const auto& ctype = std::use_facet<std::ctype<wchar_t>>(*loc);

@@ -54,10 +54,15 @@ void SaveStringsToFile(const StringList& lines, const std::string& fileName) {
     if (!out) throw EFileError("Cannot write file \"" + fileName + "\"");
 }
 
-std::string FirstCommaTextField(std::string_view line) {
-    const auto code = [&](size_t i) { return static_cast<unsigned char>(line[i]); };
-    size_t i = 0;
-    while (i < line.size() && code(i) >= 1 && code(i) <= ' ') ++i;
+namespace {
+
+// Characters up to and including the space separate comma-text fields.
+bool IsCommaTextBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The field that starts at line[i]; i ends after it. A field starting with '"' runs to the
+// closing quote ("" standing for one quote, an unclosed quote running to the end) and loses its
+// quotes; any other field runs up to the first comma or blank.
+std::string ReadCommaTextField(std::string_view line, size_t& i) {
     std::string field;
     if (i < line.size() && line[i] == '"') {
         ++i;
@@ -68,15 +73,37 @@ std::string FirstCommaTextField(std::string_view line) {
                     i += 2;
                     continue;
                 }
-                break;  // the closing quote
+                ++i;  // the closing quote
+                break;
             }
             field.push_back(line[i++]);
         }
         return field;
     }
     const size_t start = i;
-    while (i < line.size() && line[i] != ',' && code(i) > ' ') ++i;
+    while (i < line.size() && line[i] != ',' && !IsCommaTextBlank(line[i])) ++i;
     return std::string(line.substr(start, i - start));
+}
+
+}  // namespace
+
+std::string FirstCommaTextField(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && line[i] != '\0' && IsCommaTextBlank(line[i])) ++i;
+    return ReadCommaTextField(line, i);
+}
+
+StringList SplitCommaText(std::string_view line) {
+    StringList fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (IsCommaTextBlank(line[i]) || line[i] == ',') {
+            ++i;
+            continue;
+        }
+        fields.push_back(ReadCommaTextField(line, i));
+    }
+    return fields;
 }
 
 }  // namespace zorvik

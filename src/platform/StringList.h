@@ -23,5 +23,8 @@ void SaveStringsToFile(const StringList& lines, const std::string& fileName);
 // space) skipped; a field starting with '"' runs to the next '"' with "" standing for one '"';
 // otherwise it runs up to the first comma or blank.
 std::string FirstCommaTextField(std::string_view line);
+// Every field of a line read as comma text, fields read as above; a run of blanks and commas
+// separates two fields (no empty field stands between two commas).
+StringList SplitCommaText(std::string_view line);
 
 }  // namespace zorvik

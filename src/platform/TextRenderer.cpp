@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/AsciiCase.h"
+#include "platform/BidiText.h"
 #include "platform/Utf8.h"
 
 namespace zorvik {
@@ -83,8 +85,9 @@ struct ResolvedFont {
 struct PlacedGlyph {
     LoadedFace* face = nullptr;
     uint32_t glyphId = 0;
-    int64_t x = 0;  // 26.6 pixels from the start of the text
-    int64_t y = 0;  // 26.6 pixels above the baseline
+    uint32_t cluster = 0;  // byte offset in the text of the character the glyph draws
+    int64_t x = 0;         // 26.6 pixels from the start of the text
+    int64_t y = 0;         // 26.6 pixels above the baseline
 };
 
 struct Layout {
@@ -114,9 +117,7 @@ bool Contains(const std::string& text, std::string_view part) {
 
 FamilyPlan PlanFamilies(const std::string& name) {
     FamilyPlan plan;
-    std::string lower = name;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = AsciiLower(name);
     if (!name.empty()) plan.families.push_back(name);
     const bool gothic = Contains(name, "ゴシック") || Contains(lower, "gothic");
     const bool mincho = Contains(name, "明朝") || Contains(lower, "mincho");
@@ -335,7 +336,8 @@ bool StaysWithPreviousFace(char32_t c) {
     }
 }
 
-// Splits the text into runs of one face each, shapes every run and places its glyphs.
+// Splits the text into runs of one face and one bidirectional level each, shapes every run in its
+// direction and places the glyphs of the runs in visual order.
 // The caller holds the engine's lock.
 Layout LayOut(TextEngine& engine, const Font& font, std::string_view text) {
     Layout layout;
@@ -346,38 +348,57 @@ Layout LayOut(TextEngine& engine, const Font& font, std::string_view text) {
     layout.descent = primary->descent;
     if (text.empty()) return layout;
 
+    // The characters with their byte offsets and bidirectional levels.
+    std::u32string codes;
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char ch = NextUtf8Char(text, i);
+        codes.push_back(ch.code);
+        offsets.push_back(i);
+        i += ch.length;
+    }
+    const std::vector<uint8_t> levels = BidiLevels(codes);
+
+    // Runs of one face and one level each, in logical order.
     struct Run {
         LoadedFace* face;
+        uint8_t level;
         size_t start;
         size_t length;
     };
     std::vector<Run> runs;
-    for (size_t i = 0; i < text.size();) {
-        const Utf8Char ch = NextUtf8Char(text, i);
-        LoadedFace* face = (!runs.empty() && StaysWithPreviousFace(ch.code))
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const char32_t code = codes[k];
+        const size_t start = offsets[k];
+        const size_t length = (k + 1 < codes.size() ? offsets[k + 1] : text.size()) - start;
+        LoadedFace* face = (!runs.empty() && StaysWithPreviousFace(code))
                                ? runs.back().face
-                               : engine.FaceFor(resolved, ch.code);
+                               : engine.FaceFor(resolved, code);
         if (!face) face = primary;
-        if (!runs.empty() && runs.back().face == face) {
-            runs.back().length += ch.length;
+        if (!runs.empty() && runs.back().face == face && runs.back().level == levels[k]) {
+            runs.back().length += length;
         } else {
-            runs.push_back({face, i, ch.length});
+            runs.push_back({face, levels[k], start, length});
         }
-        i += ch.length;
     }
+    std::vector<uint8_t> runLevels;
+    for (const Run& run : runs) runLevels.push_back(run.level);
 
     hb_buffer_t* buffer = hb_buffer_create();
-    for (const Run& run : runs) {
+    for (const size_t index : VisualRunOrder(runLevels)) {
+        const Run& run = runs[index];
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()),
                            static_cast<unsigned>(run.start), static_cast<int>(run.length));
+        // A right-to-left run comes back from the shaper in drawing order, left to right.
+        hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(run.face->hbFont, buffer, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         for (unsigned g = 0; g < count; ++g) {
-            layout.glyphs.push_back({run.face, infos[g].codepoint,
+            layout.glyphs.push_back({run.face, infos[g].codepoint, infos[g].cluster,
                                      layout.advance + positions[g].x_offset,
                                      positions[g].y_offset});
             layout.advance += positions[g].x_advance;
@@ -448,6 +469,15 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::s
         if (font.underline) line(baseline + std::max(1, layout.descent / 3));
         if (font.strikeOut) line(baseline - std::max(1, layout.ascent * 3 / 10));
     }
+}
+
+std::vector<size_t> GlyphClusters(const Font& font, std::string_view text) {
+    TextEngine& engine = Engine();
+    std::lock_guard<std::mutex> lock(engine.Mutex());
+    std::vector<size_t> clusters;
+    for (const PlacedGlyph& placed : LayOut(engine, font, text).glyphs)
+        clusters.push_back(placed.cluster);
+    return clusters;
 }
 
 std::string ResolvedFontFile(const Font& font) {

@@ -4,10 +4,11 @@
 // blended onto a 24-bit bitmap. Safe to call from any thread; calls are serialised.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Font.h"
+#include "platform/Geometry.h"
 
 namespace zorvik {
 
@@ -18,6 +19,10 @@ TextSize MeasureText(const Font& font, std::string_view text);
 // Draws the glyphs (and underline / strike-out lines) of the text in the given plain RGB colour
 // with the top-left corner of its extent at (x, y); no background. Clipped to the 24-bit target.
 void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::string_view text);
+
+// For each glyph drawn, from left to right: the byte offset in text of the character it draws.
+// Shows the order in which text is laid out (right-to-left runs reversed, and so on).
+std::vector<size_t> GlyphClusters(const Font& font, std::string_view text);
 
 // The file of the face the font resolves to first (empty when there is none); shows what a
 // family name maps to.

@@ -1,5 +1,6 @@
 // The GIF plug-in: the first picture of a GIF file over giflib, placed on the logical screen
-// filled with the background colour; transparent pixels show that background.
+// filled with the background colour; transparent pixels show that background. A file cut short
+// inside the picture gives the lines decoded before the cut.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -101,12 +102,13 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
     }
 
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    int linesRead = 0;
+    // False when the data end or are bad: the lines placed so far stay.
     auto placeLine = [&](int row) {
-        if (DGifGetLine(g, line.data(), desc.Width) == GIF_ERROR) {
-            throw EInvalidGraphic("Bad GIF picture data");
-        }
+        if (DGifGetLine(g, line.data(), desc.Width) == GIF_ERROR) return false;
+        ++linesRead;
         const int y = desc.Top + row;
-        if (y < 0 || y >= bitmap.Height()) return;
+        if (y < 0 || y >= bitmap.Height()) return true;
         uint8_t* target = bitmap.ScanLine(y);
         for (int x = 0; x < desc.Width; ++x) {
             const int tx = desc.Left + x;
@@ -114,16 +116,21 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
                 continue;
             target[tx] = line[static_cast<size_t>(x)];
         }
+        return true;
     };
     if (desc.Interlace) {
         static constexpr int kStart[] = {0, 4, 2, 1};
         static constexpr int kStep[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass) {
-            for (int row = kStart[pass]; row < desc.Height; row += kStep[pass]) placeLine(row);
+        bool more = true;
+        for (int pass = 0; pass < 4 && more; ++pass) {
+            for (int row = kStart[pass]; row < desc.Height && more; row += kStep[pass])
+                more = placeLine(row);
         }
     } else {
-        for (int row = 0; row < desc.Height; ++row) placeLine(row);
+        for (int row = 0; row < desc.Height && placeLine(row); ++row) {
+        }
     }
+    if (linesRead == 0) throw EInvalidGraphic("Bad GIF picture data");
     return bitmap;
 }
 

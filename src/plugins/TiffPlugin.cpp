@@ -1,5 +1,7 @@
 // The TIFF plug-in: the first page of a TIFF file over libtiff's RGBA reader, so every
-// photometric interpretation that reader takes is read. Alpha is ignored.
+// photometric interpretation that reader takes is read. Alpha is ignored: pixels keep the colours
+// the file stores, also where unassociated alpha makes them transparent. A file cut short gives
+// the strips (or tiles) read before the cut.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -88,6 +90,27 @@ PictureSize TiffSize(std::span<const uint8_t> data) {
     return {static_cast<int>(width), static_cast<int>(height), bits * samples};
 }
 
+// libtiff's reader premultiplies unassociated alpha, which turns every fully transparent pixel
+// black. For 8-bit samples this routine takes the stored colours as they are.
+void PutUnassociatedAsStored(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w,
+                             uint32_t h, int32_t fromskew, int32_t toskew, unsigned char* pp) {
+    const int samples = img->samplesperpixel;
+    fromskew *= samples;
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x) {
+            *cp++ = uint32_t{pp[0]} | uint32_t{pp[1]} << 8 | uint32_t{pp[2]} << 16 |
+                    uint32_t{pp[3]} << 24;
+            pp += samples;
+        }
+        cp += toskew;
+        pp += fromskew;
+    }
+}
+
+struct RgbaImageEnd {
+    void operator()(TIFFRGBAImage* img) const { TIFFRGBAImageEnd(img); }
+};
+
 Bitmap DecodeTiff(std::span<const uint8_t> data) {
     MemoryInput input{data};
     const TiffHandle tif = OpenTiff(input);
@@ -99,13 +122,42 @@ Bitmap DecodeTiff(std::span<const uint8_t> data) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     CheckSize(width, height);
 
-    std::vector<uint32_t> raster(size_t{width} * size_t{height});
-    if (TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT,
-                                  0) == 0) {
-        throw EInvalidGraphic("Bad TIFF picture data");
+    TIFFRGBAImage img{};
+    if (TIFFRGBAImageBegin(&img, tif.get(), 1, message) == 0) throw EInvalidGraphic(message);
+    const std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> end(&img);
+    if (img.alpha == EXTRASAMPLE_UNASSALPHA && img.bitspersample == 8 &&
+        img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4 && img.isContig != 0) {
+        img.put.contig = PutUnassociatedAsStored;
     }
+    img.req_orientation = ORIENTATION_TOPLEFT;
+
+    // Read band by band (a strip's or a tile's rows), so that a file cut short still gives the
+    // bands before the cut.
+    uint32_t band = 0;
+    if (TIFFIsTiled(tif.get()) != 0) {
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
+    } else {
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    // Bands follow the file's rows: a file stored in another orientation is read whole.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation != ORIENTATION_TOPLEFT) band = height;
+    band = std::clamp<uint32_t>(band, 1, height);
+    std::vector<uint32_t> raster(size_t{width} * size_t{height});
+    uint32_t rowsRead = 0;
+    while (rowsRead < height) {
+        const uint32_t rows = std::min(band, height - rowsRead);
+        img.row_offset = static_cast<int>(rowsRead);
+        img.col_offset = 0;
+        if (TIFFRGBAImageGet(&img, raster.data() + size_t{rowsRead} * width, width, rows) == 0)
+            break;
+        rowsRead += rows;
+    }
+    if (rowsRead == 0) throw EInvalidGraphic("Bad TIFF picture data");
+
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), 24);
-    for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t y = 0; y < rowsRead; ++y) {
         uint8_t* row = bitmap.ScanLine(static_cast<int>(y));
         const uint32_t* src = raster.data() + size_t{y} * width;
         for (uint32_t x = 0; x < width; ++x) {

@@ -1,6 +1,9 @@
-// The WebP plug-in over libwebp. Alpha is ignored.
+// The WebP plug-in over libwebp. Alpha is ignored. An animation gives its first frame (on its
+// canvas); a still picture cut short gives the rows decoded before the cut.
 #include <webp/decode.h>
+#include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -17,24 +20,76 @@ bool IsWebp(std::span<const uint8_t> head) {
 }
 
 PictureSize WebpSize(std::span<const uint8_t> data) {
-    int width = 0;
-    int height = 0;
-    if (WebPGetInfo(data.data(), data.size(), &width, &height) == 0) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
         throw EInvalidGraphic("Not a WebP file");
     }
-    return {width, height, 24};
+    return {features.width, features.height, 24};
+}
+
+struct AnimDecoderDeleter {
+    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+// The first frame of an animation, composed on the canvas as the animation shows it.
+Bitmap FirstFrame(std::span<const uint8_t> data) {
+    WebPAnimDecoderOptions options;
+    if (WebPAnimDecoderOptionsInit(&options) == 0) throw EInvalidGraphic("Bad WebP animation");
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData webp{data.data(), data.size()};
+    const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(
+        WebPAnimDecoderNew(&webp, &options));
+    WebPAnimInfo info;
+    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0) {
+        throw EInvalidGraphic("Bad WebP animation");
+    }
+    CheckSize(info.canvas_width, info.canvas_height);
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
+        throw EInvalidGraphic("Bad WebP animation frame");
+    }
+    const int width = static_cast<int>(info.canvas_width);
+    const int height = static_cast<int>(info.canvas_height);
+    Bitmap bitmap(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = canvas + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x) std::memcpy(row + 3 * x, src + 4 * x, 3);
+    }
+    return bitmap;
+}
+
+struct IncrementalDeleter {
+    void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
+};
+
+// A still picture, decoded incrementally so that data ending early still give their rows.
+Bitmap Still(std::span<const uint8_t> data, int width, int height) {
+    Bitmap bitmap(width, height, 24);
+    // The decoder writes straight into the bitmap's padded rows.
+    const std::unique_ptr<WebPIDecoder, IncrementalDeleter> decoder(
+        WebPINewRGB(MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), static_cast<int>(bitmap.Stride())));
+    if (!decoder) throw std::bad_alloc();
+    const VP8StatusCode status = WebPIAppend(decoder.get(), data.data(), data.size());
+    if (status == VP8_STATUS_OK) return bitmap;
+    int rows = 0;
+    if (status == VP8_STATUS_SUSPENDED &&
+        WebPIDecGetRGB(decoder.get(), &rows, nullptr, nullptr, nullptr) != nullptr && rows > 0) {
+        return bitmap;  // cut short: the rows decoded so far, the rest stays black
+    }
+    throw EInvalidGraphic("Bad WebP picture data");
 }
 
 Bitmap DecodeWebp(std::span<const uint8_t> data) {
-    const PictureSize size = WebpSize(data);
-    CheckSize(size.width, size.height);
-    Bitmap bitmap(size.width, size.height, 24);
-    // The decoder writes straight into the bitmap's padded rows.
-    if (WebPDecodeBGRInto(data.data(), data.size(), bitmap.Bits(), bitmap.ByteSize(),
-                          static_cast<int>(bitmap.Stride())) == nullptr) {
-        throw EInvalidGraphic("Bad WebP picture data");
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
+        throw EInvalidGraphic("Not a WebP file");
     }
-    return bitmap;
+    if (features.has_animation != 0) return FirstFrame(data);
+    CheckSize(features.width, features.height);
+    return Still(data, features.width, features.height);
 }
 
 }  // namespace

@@ -4,9 +4,17 @@
 #include <functional>
 #include <string>
 
+#include "platform/Errors.h"
+
 namespace zorvik {
 
 class TGLDPNGReadStream;
+
+// Every error of the PNG reader about bad data; the message is one of the reader's fixed texts.
+class EGLDPNG : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
 
 // Chunks handled so far in one load.
 enum TGLDPNGChunkFlag : uint32_t {

@@ -26,10 +26,10 @@ void TGLDPNG::LoadFromStream(TStream& stream) {
     Bitmap& target = Image();
     reader.FOnDecode = OnDecode;
     reader.FOnPassword = OnPassword;
-    reader.FGraphicPassword = FPassword;
+    reader.graphicPassword = FPassword;
     reader.FMacBinary = FMacBinary;
     reader.FAlphaBitmap = FAlphaBitmap.get();
-    reader.FMaxPixels = FMaxPixels;
+    reader.maxPixels = maxPixels_;
 
     // Our own progress handler serves this load only; the target's comes back afterwards.
     struct ProgressSwap {
@@ -90,7 +90,7 @@ void TGLDPNG::SetTransparent(bool flag) {
 }
 
 void TGLDPNG::SetMaxPixels(int64_t pixels) {
-    FMaxPixels = std::clamp<int64_t>(pixels, 0, kMaxPixels);
+    maxPixels_ = std::clamp<int64_t>(pixels, 0, kMaxPixels);
 }
 
 }  // namespace zorvik

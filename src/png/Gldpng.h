@@ -13,12 +13,6 @@
 
 namespace zorvik {
 
-// Every error of the PNG reader about bad data; the message is one of the reader's fixed texts.
-class EGLDPNG : public EInvalidGraphic {
-public:
-    using EInvalidGraphic::EInvalidGraphic;
-};
-
 class TGLDPNG {
 public:
     TGLDPNG();
@@ -65,7 +59,7 @@ public:
     Bitmap::ProgressHandler OnProgress;
     // Pictures of more pixels than this are refused as read errors (at most kMaxPixels).
     void SetMaxPixels(int64_t pixels);
-    int64_t MaxPixels() const { return FMaxPixels; }
+    int64_t MaxPixels() const { return maxPixels_; }
 
     // Values reported by the last load that returned normally.
     bool HasAlpha() const { return FHasAlpha; }
@@ -88,7 +82,7 @@ private:
     std::string FPassword;
     bool FMacBinary = true;
     bool FTransparent = false;
-    int64_t FMaxPixels = kMaxPixels;
+    int64_t maxPixels_ = kMaxPixels;
 
     bool FHasAlpha = false;
     int FBitsPerPixel = 0;

@@ -6,7 +6,6 @@
 #include <tuple>
 #include <utility>
 
-#include "png/Gldpng.h"
 #include "png/GldpngReader.h"
 #include "png/Sfunc.h"
 
@@ -69,7 +68,7 @@ void TGLDPNGReadStream::CheckImageSize() const {
     // Refused before anything is allocated or the target touched.
     const int64_t w = FWidth;
     const int64_t h = FHeight;
-    if (w < 0 || h < 0 || w * h > FMaxPixels) ReadError();
+    if (w < 0 || h < 0 || w * h > maxPixels) ReadError();
     const int64_t bits = std::max<int64_t>({FInfo.PixelBits, FBitCount, 8});
     if (w * bits > std::numeric_limits<int32_t>::max()) ReadError();
 }
@@ -124,8 +123,8 @@ void TGLDPNGReadStream::GetBufMem() {
     FLineSize = GetLineSize(width, FBitCount);
     const int64_t lineBytes = FLineSize + 4;
     const int64_t alphaBytes = GetLineSize(width, 8);
-    FRowBlock.assign(static_cast<size_t>(2 * rowBytes + lineBytes + alphaBytes), 0);
-    uint8_t* p = FRowBlock.data();
+    rowBlock_.assign(static_cast<size_t>(2 * rowBytes + lineBytes + alphaBytes), 0);
+    uint8_t* p = rowBlock_.data();
     FInfo.CurRow = p;
     FInfo.PrevRow = p + rowBytes;
     FLine = p + 2 * rowBytes;
@@ -133,8 +132,8 @@ void TGLDPNGReadStream::GetBufMem() {
 }
 
 void TGLDPNGReadStream::FreeBufMem() {
-    FRowBlock.clear();
-    FRowBlock.shrink_to_fit();
+    rowBlock_.clear();
+    rowBlock_.shrink_to_fit();
     FInfo.CurRow = FInfo.PrevRow = FLine = FAlphaLine = nullptr;
 }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "png/Gldpng.h"
-
 namespace zorvik {
 
 namespace {
@@ -375,7 +373,7 @@ void TGLDPNGReadStream::ReadZOZData() {
     FChunks |= pcTPNG;
     DoCallBack(0);
     if (flag != 0) {
-        FPassword = FGraphicPassword;
+        FPassword = graphicPassword;
         if (FOnPassword) FOnPassword(*this, FPassword);
     }
 }

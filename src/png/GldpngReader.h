@@ -17,10 +17,10 @@ public:
 
     // Where alpha goes (not owned); nullptr for none.
     Bitmap* FAlphaBitmap = nullptr;
-    std::string FGraphicPassword;  // the graphic's password, taken when the private chunk asks
+    std::string graphicPassword;  // the graphic's password, taken when the private chunk asks
     TGLDPNGPasswordEvent FOnPassword;
     TGLDPNGDECodeEvent FOnDecode;
-    int64_t FMaxPixels = kMaxPixels;
+    int64_t maxPixels = kMaxPixels;
 
     // Values reported after a load.
     bool FHasAlpha = false;
@@ -97,7 +97,7 @@ private:
     std::string FPassword;  // row password; empty unless the private chunk asks for one
 
     TGLDPNGInfo FInfo;
-    std::vector<uint8_t> FRowBlock;  // CurRow, PrevRow, FLine, FAlphaLine
+    std::vector<uint8_t> rowBlock_;  // CurRow, PrevRow, FLine, FAlphaLine
     uint8_t* FLine = nullptr;
     uint8_t* FAlphaLine = nullptr;
     int64_t FLineSize = 0;

@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
-#include <sstream>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/BmpReader.h"
 #include "platform/Dib.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 
 namespace zorvik {
 
@@ -42,21 +42,6 @@ using MallocBlock = std::unique_ptr<void, FreeDeleter>;
 template <typename Fn>
 Fn LookUp(void* module, const char* name) {
     return reinterpret_cast<Fn>(dlsym(module, name));
-}
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-// The extension from the last '.' after the last '/', dot included; empty when there is none.
-std::string FileExtension(const std::string& fileName) {
-    const size_t slash = fileName.rfind('/');
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return fileName.substr(dot);
 }
 
 bool IsPluginFileName(const std::string& name) {
@@ -153,9 +138,9 @@ TSpi_plugin::~TSpi_plugin() {
     if (Module != nullptr) dlclose(Module);
 }
 
-bool TSpi_plugin::Load(const std::string& path) {
-    Path = path;
-    Module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+bool TSpi_plugin::Load(const std::string& fileName) {
+    path = fileName;
+    Module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Module == nullptr) return false;
     IsSupported = LookUp<SpiIsSupportedFn>(Module, "IsSupported");
     GetPictureInfo = LookUp<SpiGetPictureInfoFn>(Module, "GetPictureInfo");
@@ -207,7 +192,7 @@ int TSpiload::CollectMasks(StringList& list) {
 }
 
 bool TSpiload::Probe(const std::string& fileName) {
-    FExt = AsciiUpper(FileExtension(fileName));
+    FExt = AsciiUpper(ExtractFileExt(fileName));
     FFileName = fileName;
     return FindReader();
 }
@@ -307,65 +292,6 @@ bool TSpiload::ReadThroughPlugin() {
     } catch (const Exception&) {
         return false;
     }
-    return true;
-}
-
-// ---- start-up ----
-
-StringList NativeMasks() { return {"*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png", "BMP & JPEG graphics"}; }
-
-StringList SusieMasks(const StringList& pairs) {
-    std::string masks;
-    for (size_t i = 0; i + 1 < pairs.size(); i += 2) masks += pairs[i] + ";";
-    masks += "*.bmp";
-    return {masks, "Susie graphics"};
-}
-
-namespace {
-
-// The first line of a text file (CR LF, LF or CR end it). False when the file cannot be read
-// or holds no line at all.
-bool ReadFirstLine(const std::string& path, std::string& line) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    const std::string all = text.str();
-    if (all.empty()) return false;
-    line = all.substr(0, all.find_first_of("\r\n"));
-    return true;
-}
-
-}  // namespace
-
-bool InitSusie(TSpiload& spi, const std::string& homeFolder, StringList& masks,
-               std::string& pluginFolder, const TSusieFrontEnd& frontEnd) {
-    const std::string settings = homeFolder + kPluginSettingsFile;
-    std::error_code ec;
-    if (!std::filesystem::exists(settings, ec)) {
-        masks = NativeMasks();
-        if (frontEnd.SetStatus) frontEnd.SetStatus(kNativeStatus);
-        return false;
-    }
-    std::string folder;
-    if (!ReadFirstLine(settings, folder)) {
-        masks = NativeMasks();
-        return false;
-    }
-    pluginFolder = folder;
-
-    spi.LoadPlugins(pluginFolder);
-    StringList pairs;
-    if (spi.CollectMasks(pairs) == 0) {
-        if (frontEnd.Warning) frontEnd.Warning(kNoPluginMessage, kNoPluginCaption);
-        masks = NativeMasks();
-        return false;
-    }
-    std::string names;
-    for (size_t i = 0; i + 1 < pairs.size(); i += 2) names += pairs[i + 1] + " ";
-    masks = SusieMasks(pairs);
-    if (frontEnd.SetStatus) frontEnd.SetStatus("Loaded Susie plugin:." + names);
     return true;
 }
 

@@ -2,7 +2,6 @@
 // The Susie plug-in host: loads the plug-ins of a folder, collects their file masks, finds the
 // plug-in that reads a file and turns its answer into a bitmap. BMP files are read by the host
 // itself. The binary interface is include/zorvik/spi.h.
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,9 +23,9 @@ public:
 
     // Loads the library and looks up the entry points; true when IsSupported and GetPicture
     // are both present.
-    bool Load(const std::string& path);
+    bool Load(const std::string& fileName);
 
-    std::string Path;  // full name of the library file
+    std::string path;  // full name of the library file
     void* Module = nullptr;
     SpiIsSupportedFn IsSupported = nullptr;
     SpiGetPictureInfoFn GetPictureInfo = nullptr;
@@ -65,7 +64,7 @@ public:
 
     // Held around a Probe, ReadPicture and the use of ResultBitmap by a front end that reads
     // from more than one thread: the host's state and the plug-ins are not reentrant.
-    std::mutex& ReadLock() { return FReadLock; }
+    std::mutex& ReadLock() { return readLock_; }
 
 private:
     bool FindReader();
@@ -77,32 +76,7 @@ private:
     std::vector<std::unique_ptr<TSpi_plugin>> FPlugins;
     TSpi_plugin* FChosen = nullptr;
     std::unique_ptr<Bitmap> FResultBitmap;
-    std::mutex FReadLock;
+    std::mutex readLock_;
 };
-
-// How the start-up reports to the front end: the status line, and a warning message box.
-struct TSusieFrontEnd {
-    std::function<void(const std::string& text)> SetStatus;
-    std::function<void(const std::string& text, const std::string& caption)> Warning;
-};
-
-// Texts of the start-up.
-inline constexpr const char* kNativeStatus =
-    "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. ";
-inline constexpr const char* kNoPluginMessage = "No valid Susie plugin";
-inline constexpr const char* kNoPluginCaption = "Bad Folder";
-inline constexpr const char* kPluginSettingsFile = "susieplg.cnf";
-
-// The mask list of the built-in world: masks, description.
-StringList NativeMasks();
-// The mask list of the plug-in world from CollectMasks' pairs: every mask followed by ';', then
-// "*.bmp"; description "Susie graphics".
-StringList SusieMasks(const StringList& pairs);
-
-// Decides the world at start-up: reads homeFolder + "susieplg.cnf", loads the plug-ins of the
-// folder named by its first line into spi and sets masks. True when the plug-in world is in
-// force. pluginFolder receives the first line (empty when there is none).
-bool InitSusie(TSpiload& spi, const std::string& homeFolder, StringList& masks,
-               std::string& pluginFolder, const TSusieFrontEnd& frontEnd);
 
 }  // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
@@ -40,46 +41,10 @@ std::string HtmlUnescape(std::string_view text) {
     return out;
 }
 
-// A line split into words the way a comma-text list splits it: words are separated by
-// characters up to and including the space and by commas; a word starting with '"' runs to
-// the closing quote, "" standing for one quote, and loses its quotes.
-StringList SplitWords(std::string_view line) {
-    StringList words;
-    size_t i = 0;
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (i < line.size()) {
-        if (isBlank(line[i]) || line[i] == ',') {
-            ++i;
-            continue;
-        }
-        std::string word;
-        if (line[i] == '"') {
-            ++i;
-            while (i < line.size()) {
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        word += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                word += line[i++];
-            }
-        } else {
-            while (i < line.size() && !isBlank(line[i]) && line[i] != ',') word += line[i++];
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
     return true;
 }
@@ -212,7 +177,7 @@ std::string LinkNextPages(StringList& html, int backLineIndex, const std::string
     std::set<std::string> visited{ExtractFileName(prevPage)};
     int index = backLineIndex;
     while (index > 0 && index < static_cast<int>(html.size()) && html.size() >= 3) {
-        const StringList words = SplitWords(html[static_cast<size_t>(index)]);
+        const StringList words = SplitCommaText(html[static_cast<size_t>(index)]);
         if (!next.empty()) {
             html.insert(html.end() - 3, NextLine(previous));
             previous = next;

@@ -12,6 +12,11 @@ void TSheetOptions::Clamp() {
     jpegQuality = std::clamp(jpegQuality, kMinQuality, kMaxQuality);
 }
 
+const TSheetSize& SheetSizeAt(int index) {
+    const bool inList = index >= 0 && index < static_cast<int>(kSheetSizes.size());
+    return kSheetSizes[inList ? static_cast<size_t>(index) : 0];
+}
+
 int TSheetOptions::SheetWidth() const {
     return kSheetSizes.at(static_cast<size_t>(sizeIndex)).width;
 }

@@ -26,6 +26,10 @@ inline constexpr std::array<TSheetSize, 6> kSheetSizes{{
     {"1600 x 1200", 1600, 1200},
 }};
 
+// The size list's entry at index; an index outside the list gives the first entry, as the
+// size list selects when it has no current entry.
+const TSheetSize& SheetSizeAt(int index);
+
 inline constexpr int kMinDiv = 2;
 inline constexpr int kMaxDiv = 16;
 inline constexpr int kMinSpace = 0;

@@ -16,6 +16,7 @@
 #include "gui/OpenDialog.h"
 #include "gui/QtConvert.h"
 #include "gui/SelDirDlg.h"
+#include "gui/VersionPicture.h"
 #include "gui/VersionWindow.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
@@ -275,7 +276,7 @@ TEST(DoneWindowTest, DoubleClickOpensListedFilesAndIgnoresMissingOnes) {
         SCOPED_TRACE(c.name);
         Tdonewin win;
         std::vector<QString> opened;
-        win.Opener = [&](const QString& f) {
+        win.opener = [&](const QString& f) {
             opened.push_back(f);
             return true;
         };

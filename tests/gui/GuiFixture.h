@@ -11,16 +11,19 @@
 
 namespace zorvik::test {
 
-// Holds the test's answers, so that they exist before the windows that ask them.
-struct FakeQuestionsHolder {
+// Holds the test's answers and the start-up, so that they exist before the windows that use
+// them and outlive them.
+struct GuiWindowsBase {
+    GuiWindowsBase(const std::string& home, const std::string& output) : startup(home, output) {}
     FakeQuestions questions;
+    TStartup startup;
 };
 
-class GuiWindows : public FakeQuestionsHolder, public TWindows {
+class GuiWindows : public GuiWindowsBase, public TWindows {
 public:
     // home: ends with '/'; output: the default output folder.
     GuiWindows(const std::string& home, const std::string& output)
-        : TWindows(questions, home, output) {}
+        : GuiWindowsBase(home, output), TWindows(questions, startup) {}
 };
 
 // A solid-colour PNG picture of w x h.

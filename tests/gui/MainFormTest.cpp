@@ -69,7 +69,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
     EXPECT_GE(m->minimumHeight(), 480);
     ASSERT_EQ(m->ComboBox1->count(), 6);
     EXPECT_EQ(m->ComboBox1->itemText(3), "1200 x 900");
-    EXPECT_EQ(m->ComboBox1->itemData(5).toUInt(), (1600u << 16) | 1200u);
+    EXPECT_EQ(m->ComboBox1->itemText(5), "1600 x 1200");
     EXPECT_EQ(m->ComboBox1->currentIndex(), 0);
 
     const std::pair<QString, QString> texts[] = {
@@ -449,7 +449,7 @@ TEST_F(MainFormTest, AppearanceCommands) {
     // About shows the version window modally.
     q.onModal = nullptr;
     m->About1->trigger();
-    EXPECT_EQ(q.dialogsShown.back(), gui->Version.get());
+    EXPECT_EQ(q.dialogsShown.back(), gui->Version);
 }
 
 TEST_F(MainFormTest, OnlyAUsersPickOfTheSizeAppliesIt) {
@@ -531,7 +531,7 @@ TEST_F(RunTest, MakeWritesEverySheetAndFillsTheDoneWindow) {
     EXPECT_TRUE(fs::exists(out + "/S-00001.jpg"));
     EXPECT_FALSE(fs::exists(out + "/S-00002.jpg"));
     ASSERT_EQ(gui->questions.dialogsShown.size(), 1u);
-    EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin.get());
+    EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin);
     EXPECT_EQ(gui->donewin->FolderEdit->text(), QStr(out));
     ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
     EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00000.jpg");

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/TextRenderer.h"
 
@@ -262,8 +263,7 @@ TEST(CanvasTextTest, ExtentGrowsWithTheTextAndIsStable) {
 }
 
 TEST(CanvasTextTest, CaptionFontResolvesToAJapaneseGothicFace) {
-    std::string file = ResolvedFontFile(DefaultCaptionFont());
-    for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string file = AsciiLower(ResolvedFontFile(DefaultCaptionFont()));
     EXPECT_TRUE(file.find("ipa") != std::string::npos || file.find("gothic") != std::string::npos)
         << file;
 }

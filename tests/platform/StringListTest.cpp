@@ -55,5 +55,22 @@ TEST(StringListTest, FirstCommaTextField) {
     }
 }
 
+TEST(StringListTest, SplitCommaText) {
+    struct Case {
+        std::string line;
+        StringList fields;
+    };
+    for (const Case& c : {
+             Case{"<A HREF= \"a.html\" >Back</A>", {"<A", "HREF=", "a.html", ">Back</A>"}},
+             Case{" a,,b , c\t", {"a", "b", "c"}},
+             Case{"\"my \"\"pics\"\"\"x,\"open end", {"my \"pics\"", "x", "open end"}},
+             Case{"\"\",a", {"", "a"}},
+             Case{std::string("a\0b", 3), {"a", "b"}},
+             Case{"", {}},
+         }) {
+        EXPECT_EQ(SplitCommaText(c.line), c.fields) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

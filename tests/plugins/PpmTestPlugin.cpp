@@ -214,6 +214,8 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     if (fault == "bisize") Put32(info, 12);
     if (fault == "wider") Put32(info + 4, static_cast<uint32_t>(ppm.width + 1));
     if (fault == "taller") Put32(info + 8, static_cast<uint32_t>(ppm.height + 1));
+    // Rows for 200 MB behind a block of a few rows: reading them runs off the heap.
+    if (fault == "tallerbyfar") Put32(info + 8, uint32_t{1} << 24);
     if (fault == "huge") {
         Put32(info + 4, 65536);
         Put32(info + 8, 65536);

@@ -14,6 +14,11 @@ struct ConversionCase {
     int srcBitCount;  // reported bits per pixel
 };
 
+std::string CaseName(const ConversionCase& c) {
+    return "Type" + std::to_string(c.colorType) + "_Depth" + std::to_string(c.depth);
+}
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << CaseName(c); }
+
 const ConversionCase kConversions[] = {
     {0, 1, 1, 2, 1},     {0, 2, 4, 4, 2},   {0, 4, 4, 16, 4},    {0, 8, 8, 256, 8},
     {0, 16, 8, 256, 16}, {4, 8, 8, 256, 8}, {4, 16, 8, 256, 16}, {2, 8, 24, 0, 24},
@@ -66,7 +71,10 @@ TEST_P(Conversion, GivesTheBitmapOfTheTable) {
     EXPECT_EQ(png.GrayScale(), c.colorType == 0 || c.colorType == 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, Conversion, testing::ValuesIn(kConversions));
+INSTANTIATE_TEST_SUITE_P(EveryRow, Conversion, testing::ValuesIn(kConversions),
+                         [](const testing::TestParamInfo<ConversionCase>& p) {
+                             return CaseName(p.param);
+                         });
 
 // Byte-exact cases: channel order, 16-bit cut to the high byte, 2-bit pixels widened to nibbles.
 TEST(ConversionBytes, StoresTheDocumentedBytes) {
@@ -120,6 +128,12 @@ struct InterlaceCase {
     int width, height, depth, colorType;
 };
 
+std::string CaseName(const InterlaceCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_Type" +
+           std::to_string(c.colorType) + "_Depth" + std::to_string(c.depth);
+}
+void PrintTo(const InterlaceCase& c, std::ostream* os) { *os << CaseName(c); }
+
 class Interlace : public testing::TestWithParam<InterlaceCase> {};
 
 TEST_P(Interlace, DecodesLikeThePlainPicture) {
@@ -149,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Interlace,
                                          InterlaceCase{17, 6, 8, 3}, InterlaceCase{33, 17, 16, 2},
                                          InterlaceCase{10, 10, 8, 6}, InterlaceCase{6, 10, 16, 6},
                                          InterlaceCase{9, 9, 8, 4}, InterlaceCase{2, 2, 16, 4},
-                                         InterlaceCase{8, 8, 16, 0}));
+                                         InterlaceCase{8, 8, 16, 0}),
+                         [](const testing::TestParamInfo<InterlaceCase>& p) {
+                             return CaseName(p.param);
+                         });
 
 }  // namespace
 }  // namespace zorvik::test

@@ -10,6 +10,11 @@ struct FilterCase {
     int colorType, depth;  // bytes per pixel 1 (also sub-byte), 2, 3, 4, 6, 8
 };
 
+std::string CaseName(const FilterCase& c) {
+    return "Type" + std::to_string(c.colorType) + "_Depth" + std::to_string(c.depth);
+}
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << CaseName(c); }
+
 class Filters : public testing::TestWithParam<std::tuple<int, FilterCase>> {};
 
 TEST_P(Filters, AreReversed) {
@@ -27,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(EachType, Filters,
                                           testing::Values(FilterCase{0, 1}, FilterCase{0, 8},
                                                           FilterCase{4, 8}, FilterCase{2, 8},
                                                           FilterCase{6, 8}, FilterCase{2, 16},
-                                                          FilterCase{6, 16})));
+                                                          FilterCase{6, 16})),
+                         [](const testing::TestParamInfo<std::tuple<int, FilterCase>>& p) {
+                             return "Filter" + std::to_string(std::get<0>(p.param)) + "_" +
+                                    CaseName(std::get<1>(p.param));
+                         });
 
 TEST(Filters, MixedPerRowAndWithExtremeValues) {
     // Saturated samples exercise the modulo-256 sums and Average's full-precision sum.

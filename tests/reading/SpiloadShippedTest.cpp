@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -17,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Startup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
-#include "reading/PictureWorld.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -107,7 +108,7 @@ void WriteGif(const std::string& path, const GifFrame& f) {
     GifFreeMapObject(map);
 }
 
-enum class TiffKind { Rgb, RgbLzwTwoPages, Palette, Gray };
+enum class TiffKind { Rgb, RgbLzwTwoPages, Palette, Gray, RgbUnassociatedAlpha };
 
 void WriteTiff(const std::string& path, TiffKind kind) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
@@ -120,7 +121,18 @@ void WriteTiff(const std::string& path, TiffKind kind) {
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kH);
         std::vector<uint8_t> pixels;
-        if (kind == TiffKind::Rgb || kind == TiffKind::RgbLzwTwoPages) {
+        if (kind == TiffKind::RgbUnassociatedAlpha) {
+            // Every other pixel fully transparent: its stored colour must still come back.
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+            const std::vector<uint8_t> rgb = TestRgb();
+            for (size_t i = 0; i < rgb.size(); i += 3) {
+                pixels.insert(pixels.end(), {rgb[i], rgb[i + 1], rgb[i + 2]});
+                pixels.push_back((i / 3) % 2 == 0 ? 0 : 255);
+            }
+        } else if (kind == TiffKind::Rgb || kind == TiffKind::RgbLzwTwoPages) {
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
             if (kind == TiffKind::RgbLzwTwoPages)
@@ -167,6 +179,36 @@ void WriteWebp(const std::string& path) {
     ASSERT_GT(size, 0u);
     test::WriteFileBytes(path, std::vector<uint8_t>(out, out + size));
     WebPFree(out);
+}
+
+// An animation of two lossless frames: the test picture, then its inverse.
+void WriteAnimatedWebp(const std::string& path) {
+    WebPAnimEncoderOptions options;
+    ASSERT_TRUE(WebPAnimEncoderOptionsInit(&options));
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(kW, kH, &options);
+    ASSERT_NE(encoder, nullptr);
+    WebPConfig config;
+    ASSERT_TRUE(WebPConfigInit(&config));
+    config.lossless = 1;
+    std::vector<uint8_t> rgb = TestRgb();
+    for (int frame = 0; frame < 2; ++frame) {
+        WebPPicture picture;
+        ASSERT_TRUE(WebPPictureInit(&picture));
+        picture.use_argb = 1;
+        picture.width = kW;
+        picture.height = kH;
+        ASSERT_TRUE(WebPPictureImportRGB(&picture, rgb.data(), kW * 3));
+        ASSERT_TRUE(WebPAnimEncoderAdd(encoder, &picture, frame * 100, &config));
+        WebPPictureFree(&picture);
+        for (auto& b : rgb) b = static_cast<uint8_t>(~b);
+    }
+    ASSERT_TRUE(WebPAnimEncoderAdd(encoder, nullptr, 200, nullptr));
+    WebPData data;
+    WebPDataInit(&data);
+    ASSERT_TRUE(WebPAnimEncoderAssemble(encoder, &data));
+    test::WriteFileBytes(path, std::vector<uint8_t>(data.bytes, data.bytes + data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
 }
 
 void WriteJpeg(const std::string& path) {
@@ -275,11 +317,12 @@ TEST_P(SpiloadShipped, ReadsThePicture) {
     const ShippedCase& c = GetParam();
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
-    const auto world = OpenPictureWorld(dir.Path() + "/");
+    const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     ASSERT_EQ(world->FMasks.at(0),
               "*.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp");
-    EXPECT_EQ(world->Status,
+    EXPECT_EQ(world->StatusText(),
               "Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
               "WebP picture ");
 
@@ -332,7 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PalettePixel, 0},
         ShippedCase{"TiffGray", "g.tif", [](const std::string& p) { WriteTiff(p, TiffKind::Gray); },
                     kW, kH, GrayPixel, 0},
+        ShippedCase{"TiffUnassociatedAlphaKeepsStoredColours", "ua.tif",
+                    [](const std::string& p) { WriteTiff(p, TiffKind::RgbUnassociatedAlpha); }, kW,
+                    kH, TestPixel, 0},
         ShippedCase{"WebpLossless", "a.webp", WriteWebp, kW, kH, TestPixel, 0},
+        ShippedCase{"WebpAnimationFirstFrame", "anim.webp", WriteAnimatedWebp, kW, kH, TestPixel,
+                    0},
         ShippedCase{"Png", "a.png", WritePng, kW, kH, TestPixel, 0},
         // Content decides, not the name: a PNG named .jpg is read by the PNG plug-in.
         ShippedCase{"PngNamedJpg", "png.jpg", WritePng, kW, kH, TestPixel, 0},
@@ -344,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpiloadShippedDamage, CutAndDamagedFilesAreReadOrRefused) {
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
-    const auto world = OpenPictureWorld(dir.Path() + "/");
+    const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> files = {
         {"a.gif", [](const std::string& p) { WriteGif(p, FramedGif()); }},
@@ -378,6 +427,138 @@ TEST(SpiloadShippedDamage, CutAndDamagedFilesAreReadOrRefused) {
             } else {
                 EXPECT_TRUE(picture.Empty());
             }
+        }
+    }
+}
+
+// An uncommon but valid layout that lets a cut file keep its rows: the directory right after
+// the header, then one uncompressed strip per row.
+void WriteRowStripTiff(const std::string& path, int width, int height) {
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    };
+    const uint32_t entries = 10;
+    const uint32_t ifdEnd = 8 + 2 + entries * 12 + 4;
+    const uint32_t bitsAt = ifdEnd;
+    const uint32_t offsetsAt = bitsAt + 6;
+    const uint32_t countsAt = offsetsAt + 4 * static_cast<uint32_t>(height);
+    const uint32_t dataAt = countsAt + 4 * static_cast<uint32_t>(height);
+    const uint32_t rowBytes = 3 * static_cast<uint32_t>(width);
+    b.insert(b.end(), {'I', 'I', 42, 0});
+    u32(8);
+    u16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(static_cast<uint16_t>(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    entry(256, 3, 1, static_cast<uint32_t>(width));
+    entry(257, 3, 1, static_cast<uint32_t>(height));
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);  // no compression
+    entry(262, 3, 1, 2);  // RGB
+    entry(273, 4, static_cast<uint32_t>(height), offsetsAt);
+    entry(277, 3, 1, 3);
+    entry(278, 3, 1, 1);  // one row per strip
+    entry(279, 4, static_cast<uint32_t>(height), countsAt);
+    entry(284, 3, 1, 1);  // contiguous
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    for (int y = 0; y < height; ++y) u32(dataAt + rowBytes * static_cast<uint32_t>(y));
+    for (int y = 0; y < height; ++y) u32(rowBytes);
+    const std::vector<uint8_t> rgb = TestRgb(width, height);
+    b.insert(b.end(), rgb.begin(), rgb.end());
+    test::WriteFileBytes(path, b);
+}
+
+// The top rows of the lossy picture: one colour, which lossy coding keeps within a few levels.
+RGBQuad Flat(int, int) { return RGBQuad{50, 100, 200, 0}; }
+
+// 128 x 128: 16 rows of Flat, then noise, so that the file is large enough to be cut inside its
+// rows.
+void WriteLossyWebp(const std::string& path) {
+    const int w = 128;
+    const int h = 128;
+    std::vector<uint8_t> rgb;
+    uint32_t noise = 12345;
+    for (int i = 0; i < w * h; ++i) {
+        if (i < w * 16) {
+            rgb.insert(rgb.end(), {200, 100, 50});
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                noise = noise * 1103515245u + 12345u;
+                rgb.push_back(static_cast<uint8_t>(noise >> 24));
+            }
+        }
+    }
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeRGB(rgb.data(), w, h, w * 3, 90, &out);
+    ASSERT_GT(size, 0u);
+    test::WriteFileBytes(path, std::vector<uint8_t>(out, out + size));
+    WebPFree(out);
+}
+
+// A file cut short inside its picture data gives the picture with the rows decoded before the
+// cut (as a cut-short JPEG does), not a failure.
+TEST(SpiloadShippedDamage, CutShortFilesGiveWhatWasDecoded) {
+    TempDir dir;
+    test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
+    TStartup world(dir.Path() + "/", dir.Path() + "/");
+    world.OpenReadingWorld();
+    ASSERT_TRUE(world.FSusieReady);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        int width, height;
+        Expected pixel;
+        int tolerance;
+        size_t cutBytes;  // taken off the end, inside the picture data
+    };
+    const Case cases[] = {
+        {"a.gif",
+         [](const std::string& p) {
+             GifFrame f;
+             f.screenW = f.width = 40;
+             f.screenH = f.height = 40;
+             WriteGif(p, f);
+         },
+         40, 40, IndexedPixel, 0, 60},
+        {"a.tif", [](const std::string& p) { WriteRowStripTiff(p, 16, 16); }, 16, 16, TestPixel, 0,
+         200},
+        {"a.webp", WriteLossyWebp, 128, 128, Flat, 4, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File(c.name);
+        c.write(file);
+        std::vector<uint8_t> bytes = test::ReadFileBytes(file);
+        ASSERT_GT(bytes.size(), c.cutBytes * 2);
+        bytes.resize(bytes.size() - c.cutBytes);
+        test::WriteFileBytes(file, bytes);
+        Bitmap picture;
+        std::string reason;
+        EXPECT_FALSE(LoadPicture(picture, file, world.Susie(), &reason)) << reason;
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        if (picture.Width() != c.width || picture.Height() != c.height) continue;
+        // The first row was decoded before the cut.
+        for (int x = 1; x < c.width; ++x) {
+            const RGBQuad want = c.pixel(x, 0);
+            const TColor got = picture.PixelColor(x, 0);
+            EXPECT_NEAR(GetRValue(got), want.red, c.tolerance) << x;
+            EXPECT_NEAR(GetGValue(got), want.green, c.tolerance) << x;
+            EXPECT_NEAR(GetBValue(got), want.blue, c.tolerance) << x;
         }
     }
 }

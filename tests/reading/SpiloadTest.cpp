@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SusieStartup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
 #include "reading/Spiload.h"
@@ -157,7 +158,7 @@ void ClearPluginLog(const std::string& path) {
 std::vector<std::string> KeptNames(const TSpiload& spi) {
     std::vector<std::string> names;
     for (const auto& plugin : spi.Plugins()) {
-        names.push_back(std::filesystem::path(plugin->Path).filename().string());
+        names.push_back(std::filesystem::path(plugin->path).filename().string());
     }
     return names;
 }
@@ -494,6 +495,17 @@ TEST_F(SpiloadRead, AnswersAreCheckedBeforeUse) {
             EXPECT_EQ(spi_.ResultBitmap(), nullptr);
         }
     }
+}
+
+// The header's height must agree with GetPictureInfo before a pixel is touched: this one claims
+// 2^24 rows for a block of 4, so a host that read by the header would run far off the block
+// (a crash here, a report under AddressSanitizer) even though it refused the picture after.
+TEST_F(SpiloadRead, HeaderHeightDisagreeingWithPictureInfoIsRefusedBeforeThePixels) {
+    const std::string folder = Load({kA});
+    ASSERT_TRUE(spi_.Probe(WritePicture("p.ppm", MakePpm(3, 4, "tallerbyfar"))));
+    EXPECT_FALSE(spi_.ReadPicture());
+    EXPECT_EQ(spi_.ResultBitmap(), nullptr);
+    EXPECT_EQ(PluginLog(folder + kA.name), "IsSupported;GetPictureInfo(0);GetPicture(0);");
 }
 
 TEST_F(SpiloadRead, GrayPictureWithPalette) {

@@ -101,6 +101,58 @@ TEST(Caption, CentredAtTheTopOrTouchingTheBottom) {
     EXPECT_NEAR((atTop.left + atTop.right) / 2.0, 320.0, 12.0);
 }
 
+// The caption is drawn after the cells: its opaque box, in the background colour, must hide the
+// pictures and frames under it (a box left in the last brush colour or not painted shows them).
+TEST(Caption, BoxInTheBackgroundColourHidesThePicturesUnderIt) {
+    const TColor kGreen = RGBColor(0, 160, 0);
+    TSheetOptions o;
+    o.backgroundColor = kGreen;
+    o.divX = 2;
+    o.divY = 2;
+    o.showFileName = false;
+    o.captionText = "Holiday 2026";
+    o.captionFont.color = clRed;
+    o.captionFont.height = 24;
+    test::FakePictures pictures;
+    StringList names;
+    for (const char* name : {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}) {
+        pictures.AddSolid(name, 320, 240, kBlue);
+        names.push_back(name);
+    }
+    Bitmap probe(10, 10);
+    Canvas measure(probe);
+    measure.font = o.captionFont;
+    const TextSize size = measure.TextExtent(o.captionText);
+    ASSERT_GT(size.cx, 0);
+
+    for (bool top : {true, false}) {
+        SCOPED_TRACE(top ? "top" : "bottom");
+        o.captionTop = top;
+        TSheetMaker maker(o, names, pictures.Loader());
+        ASSERT_TRUE(maker.ViewOnly(0));
+        const Bitmap& sheet = maker.Sheet();
+        const int left = (640 - size.cx) / 2;
+        const Rect box{left, top ? 0 : 480 - size.cy, left + size.cx, top ? size.cy : 480};
+        // Beside the box the pictures fill the sheet.
+        EXPECT_EQ(sheet.PixelColor(box.left - 10, box.top + size.cy / 2), kBlue);
+        EXPECT_EQ(sheet.PixelColor(box.right + 10, box.top + size.cy / 2), kBlue);
+        // Inside it only the background and red ink (blended over the background) remain.
+        int background = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                const TColor c = sheet.PixelColor(x, y);
+                if (c == kGreen) {
+                    ++background;
+                    continue;
+                }
+                ASSERT_EQ(GetBValue(c), 0) << x << "," << y;
+                ASSERT_GT(GetRValue(c), 0) << x << "," << y;
+            }
+        }
+        EXPECT_GT(background, size.cx * size.cy / 2);
+    }
+}
+
 TEST(Caption, EmptyCaptionAndLabelsOff) {
     TSheetOptions o;
     o.showFileName = false;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/Startup.h"
 #include "gui/DoneWindow.h"
 #include "gui/FolderList.h"
 #include "gui/MainForm.h"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     }
 
     ShotQuestions questions;
-    TWindows windows(questions, StdStr(temp.path()) + "/", StdStr(out));
+    TStartup startup(StdStr(temp.path()) + "/", StdStr(out));
+    TWindows windows(questions, startup);
     TMainForm& MainForm = *windows.MainForm;
     TDirSel& DirSel = *windows.DirSel;
     TOpenForm& OpenForm = *windows.OpenForm;

@@ -1,0 +1,49 @@
+#include "app/Startup.h"
+
+#include <utility>
+
+#include "app/HomeFolder.h"
+#include "reading/LoadPicture.h"
+
+namespace zorvik {
+
+TStartup::TStartup(std::string homeFolder, std::string outputFolder)
+    : home_(std::move(homeFolder)), outputFolder_(std::move(outputFolder)) {}
+
+TStartup TStartup::ForProgram(const std::string& programPath, const std::string& explicitHome) {
+    return TStartup(HomeFolder(programPath, explicitHome),
+                    DefaultOutputFolder(programPath, explicitHome));
+}
+
+void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) const {
+    LoadSettings(home_, options, window);
+}
+
+bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const {
+    return SaveSettings(home_, options, window);
+}
+
+void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
+    if (worldOpened_) return;
+    worldOpened_ = true;
+    TSusieFrontEnd recording;
+    recording.SetStatus = [&](const std::string& text) {
+        status_ = text;
+        if (frontEnd.SetStatus) frontEnd.SetStatus(text);
+    };
+    recording.Warning = frontEnd.Warning;
+    FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
+}
+
+PictureLoader TStartup::Loader(FailureHook onFailure) {
+    // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
+    // in the world that start-up decided.
+    return [this, onFailure = std::move(onFailure)](Bitmap& target, const std::string& name) {
+        std::string reason;
+        const bool failed = LoadPicture(target, name, Susie(), &reason);
+        if (failed && onFailure) onFailure(name, reason);
+        return failed;
+    };
+}
+
+}  // namespace zorvik

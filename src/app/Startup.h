@@ -1,0 +1,67 @@
+#pragma once
+// What one run of a program decides at start-up, in one place for both front ends: the home
+// folder and the default output folder, the settings file in the home folder, the reading world
+// (built-in readers or Susie plug-ins, with the mask list and the start-up status text) and the
+// picture loader bound to that world.
+#include <functional>
+#include <string>
+
+#include "app/Settings.h"
+#include "app/SusieStartup.h"
+#include "platform/StringList.h"
+#include "reading/Spiload.h"
+#include "sheets/PictureLoader.h"
+#include "sheets/SheetOptions.h"
+
+namespace zorvik {
+
+class TStartup {
+public:
+    // homeFolder ends with '/'; outputFolder is the default output folder.
+    TStartup(std::string homeFolder, std::string outputFolder);
+    // The folders a program file selects (portable or installed; see HomeFolder); a non-empty
+    // explicitHome names the home folder instead.
+    static TStartup ForProgram(const std::string& programPath, const std::string& explicitHome);
+
+    TStartup(const TStartup&) = delete;
+    TStartup& operator=(const TStartup&) = delete;
+    TStartup(TStartup&&) = delete;
+    TStartup& operator=(TStartup&&) = delete;
+
+    const std::string& Home() const { return home_; }
+    // The last status text of the start-up (empty when none).
+    const std::string& StatusText() const { return status_; }
+    const std::string& OutputFolder() const { return outputFolder_; }
+
+    // The settings file of the home folder (see Settings.h): reading never fails, writing
+    // returns false on failure.
+    void ReadSettings(TSheetOptions& options, TSavedWindowState& window) const;
+    bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const;
+
+    // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.
+    // The status text goes to frontEnd.SetStatus and is kept as StatusText(); the "No valid Susie
+    // plugin" warning goes to frontEnd.Warning. Until it runs, the world is the built-in one.
+    void OpenReadingWorld(const TSusieFrontEnd& frontEnd = {});
+
+    // The reading world.
+    TSpiload FSpi;
+    bool FSusieReady = false;
+    StringList FMasks = NativeMasks();  // item 0: masks of readable files, item 1: description
+    std::string FPluginFolder;          // the first line of susieplg.cnf, as written
+
+    // The host to pass to LoadPicture: null in the built-in world.
+    TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
+
+    // Called with the file name and the reader's reason (possibly empty) when a read fails.
+    using FailureHook = std::function<void(const std::string& fileName, const std::string& reason)>;
+    // LoadPicture in this world; onFailure, when set, hears of every failed read.
+    PictureLoader Loader(FailureHook onFailure = {});
+
+private:
+    std::string home_;
+    std::string outputFolder_;
+    std::string status_;
+    bool worldOpened_ = false;
+};
+
+}  // namespace zorvik

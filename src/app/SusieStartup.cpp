@@ -1,0 +1,67 @@
+#include "app/SusieStartup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace zorvik {
+
+StringList NativeMasks() { return {"*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png", "BMP & JPEG graphics"}; }
+
+StringList SusieMasks(const StringList& pairs) {
+    std::string masks;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) masks += pairs[i] + ";";
+    masks += "*.bmp";
+    return {masks, "Susie graphics"};
+}
+
+namespace {
+
+// The first line of a text file (CR LF, LF or CR end it). False when the file cannot be read
+// or holds no line at all.
+bool ReadFirstLine(const std::string& path, std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    const std::string all = text.str();
+    if (all.empty()) return false;
+    line = all.substr(0, all.find_first_of("\r\n"));
+    return true;
+}
+
+}  // namespace
+
+bool InitSusie(TSpiload& spi, const std::string& homeFolder, StringList& masks,
+               std::string& pluginFolder, const TSusieFrontEnd& frontEnd) {
+    const std::string settings = homeFolder + kPluginSettingsFile;
+    std::error_code ec;
+    if (!std::filesystem::exists(settings, ec)) {
+        masks = NativeMasks();
+        if (frontEnd.SetStatus) frontEnd.SetStatus(kNativeStatus);
+        return false;
+    }
+    std::string folder;
+    if (!ReadFirstLine(settings, folder)) {
+        masks = NativeMasks();
+        return false;
+    }
+    pluginFolder = folder;
+
+    spi.LoadPlugins(pluginFolder);
+    StringList pairs;
+    if (spi.CollectMasks(pairs) == 0) {
+        if (frontEnd.Warning) frontEnd.Warning(kNoPluginMessage, kNoPluginCaption);
+        masks = NativeMasks();
+        return false;
+    }
+    std::string names;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) names += pairs[i + 1] + " ";
+    masks = SusieMasks(pairs);
+    if (frontEnd.SetStatus) frontEnd.SetStatus("Loaded Susie plugin:." + names);
+    return true;
+}
+
+}  // namespace zorvik

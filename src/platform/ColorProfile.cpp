@@ -1,0 +1,87 @@
+#include "platform/ColorProfile.h"
+
+#include <lcms2.h>
+
+#include <memory>
+#include <vector>
+
+namespace zorvik {
+
+namespace {
+
+struct ProfileCloser {
+    void operator()(void* p) const { cmsCloseProfile(p); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformDeleter {
+    void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+Transform MakeTransform(cmsHPROFILE from, cmsUInt32Number inFormat, cmsUInt32Number outFormat,
+                        cmsUInt32Number flags) {
+    const Profile srgb(cmsCreate_sRGBProfile());
+    if (!srgb) return nullptr;
+    return Transform(
+        cmsCreateTransform(from, inFormat, srgb.get(), outFormat, INTENT_PERCEPTUAL, flags));
+}
+
+}  // namespace
+
+bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
+    if (iccProfile.empty() || picture.Empty()) return false;
+    const Profile from(
+        cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
+    if (!from) return false;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(from.get());
+    const int bits = picture.BitCount();
+
+    if (bits <= 8) {
+        std::vector<RGBQuad> palette = picture.Palette();
+        if (palette.empty()) return false;
+        if (space == cmsSigRgbData) {
+            const Transform t =
+                MakeTransform(from.get(), TYPE_BGRA_8, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA);
+            if (!t) return false;
+            cmsDoTransform(t.get(), palette.data(), palette.data(),
+                           static_cast<cmsUInt32Number>(palette.size()));
+        } else if (space == cmsSigGrayData) {
+            const Transform t = MakeTransform(from.get(), TYPE_GRAY_8, TYPE_BGR_8, 0);
+            if (!t) return false;
+            for (RGBQuad& entry : palette) {
+                uint8_t grey = entry.red;
+                uint8_t bgr[3];
+                cmsDoTransform(t.get(), &grey, bgr, 1);
+                entry.blue = bgr[0];
+                entry.green = bgr[1];
+                entry.red = bgr[2];
+            }
+        } else {
+            return false;
+        }
+        picture.SetPalette(std::move(palette));
+        return true;
+    }
+
+    if (space != cmsSigRgbData || (bits != 24 && bits != 32)) return false;
+    const bool alpha = bits == 32;
+    const Transform t =
+        MakeTransform(from.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
+                      alpha ? TYPE_BGRA_8 : TYPE_BGR_8, alpha ? cmsFLAGS_COPY_ALPHA : 0);
+    if (!t) return false;
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        cmsDoTransform(t.get(), row, row, static_cast<cmsUInt32Number>(picture.Width()));
+    }
+    // A transparent colour names stored pixels: it moves with them.
+    const TColor key = picture.TransparentColor();
+    if (picture.Transparent() && key != clNone && !IsPaletteIndexColor(key)) {
+        uint8_t pixel[4] = {GetBValue(key), GetGValue(key), GetRValue(key), 255};
+        cmsDoTransform(t.get(), pixel, pixel, 1);
+        picture.SetTransparentColor(RGBColor(pixel[2], pixel[1], pixel[0]));
+    }
+    return true;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,102 @@
+// The start-up object: one reading world per run, its loader and failure hook, the settings file
+// of its home folder.
+#include "app/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::TempDir;
+
+// A 2 x 1 24-bit BMP file.
+std::string TinyBmp() {
+    std::string b = "BM";
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+    };
+    auto le16 = [&](uint16_t v) {
+        b += static_cast<char>(v);
+        b += static_cast<char>(v >> 8);
+    };
+    le32(14 + 40 + 8);
+    le32(0);
+    le32(14 + 40);
+    le32(40);
+    le32(2);
+    le32(1);
+    le16(1);
+    le16(24);
+    for (int i = 0; i < 6; ++i) le32(0);
+    b += std::string("\x10\x20\x30\x40\x50\x60\0\0", 8);
+    return b;
+}
+
+TEST(Startup, BuiltInWorldUntilAndAfterOpening) {
+    TempDir home;
+    TStartup startup(home.Path() + "/", "/out/");
+    EXPECT_EQ(startup.Home(), home.Path() + "/");
+    EXPECT_EQ(startup.OutputFolder(), "/out/");
+    EXPECT_EQ(startup.FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
+    EXPECT_EQ(startup.Susie(), nullptr);
+
+    std::vector<std::string> statuses;
+    TSusieFrontEnd frontEnd;
+    frontEnd.SetStatus = [&](const std::string& text) { statuses.push_back(text); };
+    startup.OpenReadingWorld(frontEnd);
+    startup.OpenReadingWorld(frontEnd);  // decided once per run
+    EXPECT_FALSE(startup.FSusieReady);
+    EXPECT_EQ(statuses, std::vector<std::string>{kNativeStatus});
+    EXPECT_EQ(startup.StatusText(), kNativeStatus);
+}
+
+TEST(Startup, LoaderReadsAndReportsEveryFailureToItsHook) {
+    TempDir home;
+    test::WriteFileText(home.File("a.bmp"), TinyBmp());
+    test::WriteFileText(home.File("bad.bmp"), "BMnot a bitmap");
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    startup.OpenReadingWorld();
+
+    std::vector<std::pair<std::string, std::string>> failures;
+    const PictureLoader load = startup.Loader(
+        [&](const std::string& name, const std::string& why) { failures.emplace_back(name, why); });
+    Bitmap picture;
+    EXPECT_FALSE(load(picture, home.File("a.bmp")));
+    EXPECT_EQ(picture.Width(), 2);
+    EXPECT_TRUE(failures.empty());
+
+    for (const std::string name : {"bad.bmp", "missing.jpg", "text.txt"}) {
+        EXPECT_TRUE(load(picture, home.File(name))) << name;
+        EXPECT_EQ(picture.Width(), 0) << name;
+    }
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[1].first, home.File("missing.jpg"));
+    for (const auto& [name, why] : failures) EXPECT_FALSE(why.empty()) << name;
+}
+
+TEST(Startup, SettingsRoundTripInTheHomeFolder) {
+    TempDir home;
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    TSheetOptions options;
+    options.divX = 5;
+    options.prefix = "SHOTS";
+    TSavedWindowState window;
+    window.top = 40;
+    ASSERT_TRUE(startup.WriteSettings(options, window));
+
+    TSheetOptions read;
+    TSavedWindowState readWindow;
+    startup.ReadSettings(read, readWindow);
+    EXPECT_EQ(read.divX, 5);
+    EXPECT_EQ(read.prefix, "SHOTS");
+    EXPECT_EQ(readWindow.top, 40);
+}
+
+}  // namespace
+}  // namespace zorvik
