@@ -28,13 +28,16 @@ bash "$SHARED_BENCH/corpus.sh" "$DATA/debs" "$DATA/corpus" >&2
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-# time_runs NAME CMD...: RUNS timed runs after one warm-up; prints "median_s max_rss_kib".
+# time_runs NAME CMD...: RUNS timed runs after one warm-up, each into an empty sheet folder;
+# prints "median_s max_rss_kib".
 time_runs() {
     local name=$1; shift
     local log="$DATA/out/$set/$name.time" i
     rm -f "$log"
+    rm -rf "$out/zorvik"; mkdir -p "$out/zorvik"
     "$@" >/dev/null 2>&1 || { echo "FAIL 0"; return; }
     for ((i = 0; i < RUNS; i++)); do
+        rm -rf "$out/zorvik"; mkdir -p "$out/zorvik"
         /usr/bin/time -f '%e %M' -a -o "$log" "$@" >/dev/null 2>&1 || { echo "FAIL 0"; return; }
     done
     printf '%s %s\n' "$(awk '{print $1}' "$log" | median)" "$(awk '$2 > m {m = $2} END {print m}' "$log")"
@@ -55,14 +58,11 @@ for set in $SETS; do
     home=$out/home
     rm -rf "$home"; mkdir -p "$home"
     job=(make --home "$home" --size 1600x1200 --grid 8x6 --quality 50 --names --out "$out/zorvik")
-    run_zorvik() { rm -rf "$out/zorvik"; mkdir -p "$out/zorvik"; "$CLI" "${job[@]}" "$@" "${files[@]}"; }
     for v in $ZORVIK_VARIANTS; do
         case $v in
-            exact) read -r s r < <(time_runs "zorvik-$v" run_zorvik) ;;
-            baseline)
-                run_baseline() { rm -rf "$out/zorvik"; mkdir -p "$out/zorvik"; "$BASELINE_CLI" "${job[@]}" "${files[@]}"; }
-                read -r s r < <(time_runs "zorvik-$v" run_baseline) ;;
-            smooth) read -r s r < <(time_runs "zorvik-$v" run_zorvik --smooth) ;;
+            exact) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
+            baseline) read -r s r < <(time_runs "zorvik-$v" "$BASELINE_CLI" "${job[@]}" "${files[@]}") ;;
+            smooth) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --smooth "${files[@]}") ;;
             jobs1) read -r s r < <(time_runs "zorvik-$v" taskset -c 0 "$CLI" "${job[@]}" --jobs 1 "${files[@]}") ;;
             djpeg)
                 # the floor for one core: decoding the same JPEGs one after the other

@@ -120,7 +120,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         if (line.substr(0, equals) == kSmoothKey)
-            options.smooth = ParseInt(line.substr(equals + 1)) != 0;
+            options.smooth = ParseIntOrZero(line.substr(equals + 1)) != 0;
     }
 }
 

@@ -174,8 +174,8 @@ TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
-    if (!jobs_.empty()) o.jobs = ParseInt(jobs_, 1, 256, "--jobs");
-    if (!memory_.empty()) o.memoryMiB = ParseInt(memory_, 1, 65536, "--memory");
+    if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");
+    if (!memory_.empty()) o.memoryMiB = ParseIntOrUsageError(memory_, 1, 65536, "--memory");
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
     if (!labelBackground_.empty())
         o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");
