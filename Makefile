@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench fuzz fuzz-build fuzz-smoke install clean format format-check
+.PHONY: all deps build test test-asan test-tsan demo bench bench-peers fuzz fuzz-build fuzz-smoke install clean format format-check
 
 all: build
 
@@ -26,6 +26,12 @@ test-asan: deps
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The tests of reading ahead on threads under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZORVIK_TSAN=ON -DZORVIK_BUILD_GUI=OFF -DZORVIK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target sheets_tests
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'ParallelReading|SheetMaker'
+
 demo: build
 	bash scripts/demo.sh
 
@@ -34,6 +40,14 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORVIK_BUILD_BENCH=ON -DZORVIK_BUILD_GUI=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	bash scripts/bench.sh build-bench
+
+# Whole runs against the peers on real photos (downloads Debian wallpaper packages once into
+# bench-data/). RUNS=N sets the timed runs per variant.
+bench-peers:
+	@bash scripts/install-deps.sh bench-peers
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZORVIK_BUILD_GUI=OFF $(CMAKE_FLAGS)
+	cmake --build build-release -j $(JOBS) --target zorvik-cli
+	bash scripts/bench-peers.sh build-release
 
 # The libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS (default 600), `make
 # fuzz-smoke` for 30 s each, as CI does after the tests.
@@ -62,4 +76,4 @@ include-check:
 	bash scripts/check-include-cycles.sh
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz demo-out
+	rm -rf build build-asan build-bench build-fuzz build-release build-tsan demo-out

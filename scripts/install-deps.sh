@@ -16,10 +16,13 @@ PACKAGES=(
   chromium desktop-file-utils appstream man-db
 )
 # Extra packages for optional targets: `make fuzz` needs clang's runtime, the benchmarks need the
-# reference PNG decoders.
+# reference PNG decoders, the whole-run comparison the peers and djpeg.
 case "${1:-}" in
   fuzz)  PACKAGES+=(clang libclang-rt-14-dev) ;;
   bench) PACKAGES+=(libpng-dev libspng-dev) ;;
+  # the whole-run comparison with other contact-sheet makers (make bench-peers)
+  bench-peers) PACKAGES+=(imagemagick graphicsmagick libvips-tools hyperfine time jq
+                          libjpeg-turbo-progs) ;;
 esac
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <span>
+#include <string_view>
 
 #include "platform/SafeFileWriter.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kSettingsLineCount = 19;
 constexpr int kQualityFloor = 25;  // a saved quality below this is read back as this
 constexpr const char* kEndMarker = "Config End";
+constexpr std::string_view kSmoothKey = "smooth";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -62,6 +64,9 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     lines.push_back(std::to_string(options.backgroundColor));
     lines.push_back(Flag(options.makeHtml));
     lines.push_back(kEndMarker);
+    // Options beyond the nineteen lines follow the marker as key=value, written only when they
+    // differ from their default, so a file of default options is the designed file.
+    if (options.smooth) lines.push_back(std::string(kSmoothKey) + "=1");
     return lines;
 }
 
@@ -109,6 +114,14 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     // A file of 18 lines ends with its marker at index 17, which is not the HTML flag.
     if (count <= 18) return;
     options.makeHtml = number(17) != 0;
+    // key=value lines after the marker; unknown keys are left for newer versions.
+    for (size_t i = kSettingsLineCount; i < count; ++i) {
+        const std::string_view line = lines[i];
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (line.substr(0, equals) == kSmoothKey)
+            options.smooth = ParseIntOrZero(line.substr(equals + 1)) != 0;
+    }
 }
 
 void LoadSettings(const std::string& homeFolder, TSheetOptions& options,

@@ -14,6 +14,9 @@
 // 3 and 18 are written but never read; line 17 is read only when the file has more than 18 lines,
 // so an older file's end marker at index 17 is not taken for the flag. Writing never reports an
 // error to the user.
+//
+// Options the nineteen lines do not hold follow "Config End" as key=value lines, each written only
+// when it differs from its default: smooth=1 (pictures drawn by area averaging).
 #include <string>
 
 #include "platform/StringList.h"

@@ -155,6 +155,18 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
         ->type_name("name|natural|mtime");
     command.add_flag("--recursive,-r", recursive_,
                      "Take the pictures of a folder's sub-folders too");
+    AddSwitch(command, "--smooth", "--nearest",
+              "Draw the pictures smoothly scaled (area averaging)",
+              "Draw the pictures by the nearest pixel, no smoothing (the default)", smooth_);
+    command
+        .add_option("--jobs", jobs_,
+                    "Threads that read pictures ahead of the drawing, 1..256 (default: one per "
+                    "core); the sheets are the same for any number")
+        ->type_name("N");
+    command
+        .add_option("--memory", memory_,
+                    "MiB the pictures read ahead may hold at once, 1..65536 (default 256)")
+        ->type_name("MIB");
     if (!outputFlags) return;
     prefixOption_ = command.add_option("--prefix", prefix_, "File-name prefix of the sheets")
                         ->type_name("TEXT");
@@ -177,6 +189,9 @@ TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
+    if (const auto v = smooth_.Value()) o.smooth = *v;
+    if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");
+    if (!memory_.empty()) o.memoryMiB = ParseIntOrUsageError(memory_, 1, 65536, "--memory");
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");
     if (!labelBackground_.empty())
         o.nameBackColor = ParseColorFlag(labelBackground_, "--label-background");

@@ -61,9 +61,10 @@ private:
                           const std::string& onHelp, const std::string& offHelp, Switch& sw);
 
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
-        caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_;
+        caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
+        memory_;
     bool recursive_ = false;
-    Switch names_, html_, gray_;
+    Switch names_, html_, gray_, smooth_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "cli/PictureArgs.h"
 #include "cli/PictureOutput.h"
 #include "cli/ProgressBar.h"
+#include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
 #include "sheets/SheetMaker.h"
 
@@ -58,12 +59,18 @@ int RunView(const ViewArgs& args) {
     cli::TProgressBar bar;
     TSheetCallbacks callbacks;
     callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
-    // One line per picture: a name reported before the run is not reported again.
-    auto loader = startup->Loader([&](const std::string& name, const std::string& reason) {
-        if (unread.Reported(name)) return;
+    // Reads run ahead on worker threads: the reasons are kept and reported as each picture is
+    // placed, in list order, one line per picture (a name reported before the run is not
+    // reported again).
+    cli::TReadFailures failures;
+    auto loader = startup->Loader(
+        [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
+    callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
+        std::string reason;
+        if (!failures.Take(name, reason) || unread.Reported(name)) return;
         bar.Clear();
         unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
-    });
+    };
     TSheetMaker maker(options, pictures, loader, callbacks);
     std::string error;
     const bool drawn = maker.ViewOnly(args.at, &error);

@@ -280,6 +280,8 @@ void TMainForm::BuildMenus() {
     Top1->setCheckable(true);
     Bottom1->setCheckable(true);
     Top1->setChecked(true);
+    SmoothScaling1 = PanelPopupMenu->addAction("&Smooth Scaling");
+    SmoothScaling1->setCheckable(true);
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
             &TMainForm::FilenameBackGroundColor1Click);
@@ -331,6 +333,7 @@ TSheetOptions TMainForm::Options() const {
     o.captionFont = FCaptionFont;
     o.captionTop = Top1->isChecked();
     o.nameFont = FNameFont;
+    o.smooth = SmoothScaling1->isChecked();
     return o;
 }
 
@@ -354,6 +357,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     FCaptionFont = o.captionFont;
     Top1->setChecked(o.captionTop);
     Bottom1->setChecked(!o.captionTop);
+    SmoothScaling1->setChecked(o.smooth);
 }
 
 PictureLoader TMainForm::Loader() { return startup_.Loader(); }

@@ -115,6 +115,7 @@ public:
     QAction* CaptionFont1;
     QAction* Top1;
     QAction* Bottom1;
+    QAction* SmoothScaling1;  // pictures drawn by area averaging (not stored in the design's lines)
 
     // Members.
     TPictureList FList;  // the entries, selection and current entry behind ListBox1

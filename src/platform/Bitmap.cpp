@@ -35,8 +35,7 @@ void Bitmap::Clear() {
     width_ = height_ = 0;
     bitCount_ = 24;
     stride_ = 0;
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_ = PixelBuffer();
     palette_.clear();
     transparent_ = false;
     transparentColor_ = clNone;
@@ -49,7 +48,8 @@ void Bitmap::Reshape(int bitCount, int width, int height) {
                               " bits per pixel");
     // Empty bitmaps hold no pixel memory, whatever their nominal width.
     const size_t stride = (width == 0 || height == 0) ? 0 : BitmapStride(width, bitCount);
-    std::vector<uint8_t> pixels(stride * static_cast<size_t>(height));
+    if (Sampling != nullptr) Sampling->Hold(static_cast<int64_t>(stride) * height);
+    PixelBuffer pixels(stride * static_cast<size_t>(height));
     pixels_ = std::move(pixels);
     stride_ = stride;
     width_ = width;

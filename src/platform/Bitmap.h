@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "platform/PixelBuffer.h"
+#include "platform/Sampling.h"
 
 namespace zorvik {
 
@@ -89,13 +91,16 @@ public:
     Bitmap To24() const;
 
     ProgressHandler OnProgress;
+    // Set by a caller that wants only the picture as drawn (not owned; see Sampling.h). Readers
+    // that fill this bitmap may honour it; the pixel memory it is reshaped to is held first.
+    TSampling* Sampling = nullptr;
 
 private:
     int width_ = 0;
     int height_ = 0;
     int bitCount_ = 24;
     size_t stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::vector<RGBQuad> palette_;
     bool transparent_ = false;
     TColor transparentColor_ = clNone;

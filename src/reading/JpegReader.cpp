@@ -1,14 +1,21 @@
 #include "reading/JpegReader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
 #include "platform/Errors.h"
-#include "platform/FileBytes.h"
+#include "platform/RowSampler.h"
 
 namespace zorvik {
 
@@ -73,15 +80,20 @@ struct Decoder {
     Decoder& operator=(const Decoder&) = delete;
 };
 
-// Phase 1: create, attach the data, read the header, choose the output colour space and start.
+// Phase 1: create, attach the data (a buffer, or an open file read in blocks), read the header
+// and choose the output colour space: colour pictures straight into blue, green, red.
 // False on error (message in d->err).
-bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, PixelKind* kind) {
+bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, FILE* file, PixelKind* kind) {
     j_decompress_ptr cinfo = &d->cinfo;
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_create_decompress(cinfo);
     d->created = true;
     cinfo->progress = &d->progress;
-    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    if (file != nullptr) {
+        jpeg_stdio_src(cinfo, file);
+    } else {
+        jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    }
     jpeg_read_header(cinfo, TRUE);
     switch (cinfo->jpeg_color_space) {
         case JCS_GRAYSCALE:
@@ -90,7 +102,7 @@ bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, PixelKind* kind
             break;
         case JCS_YCbCr:
         case JCS_RGB:
-            cinfo->out_color_space = JCS_RGB;
+            cinfo->out_color_space = JCS_EXT_BGR;
             *kind = PixelKind::Rgb;
             break;
         case JCS_CMYK:
@@ -108,48 +120,85 @@ bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, PixelKind* kind
     return true;
 }
 
-// Phase 2: after the bitmap is allocated, decode every row into it.
+// Phase 1b (smooth sampling): decode at scale num/8 of the full size.
+bool ScaleOutput(Decoder* d, int num) {
+    if (setjmp(d->err.jump) != 0) return false;
+    d->cinfo.scale_num = static_cast<unsigned>(num);
+    d->cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d->cinfo);
+    return true;
+}
+
+// CMYK samples to blue, green, red.
+void CmykToBgr(PixelKind kind, const uint8_t* src, uint8_t* dst, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x) {
+        unsigned c = src[4 * x], m = src[4 * x + 1], y = src[4 * x + 2], k = src[4 * x + 3];
+        if (kind == PixelKind::Cmyk) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // Now each value is the light left over by its ink: 255 means no ink.
+        dst[3 * x] = static_cast<uint8_t>((y * k + 127) / 255);
+        dst[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+        dst[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
+    }
+}
+
+// Phase 2: after the bitmap is allocated, decode every row straight into it (CMYK through one
+// row of samples).
 bool DecodeRows(Decoder* d, PixelKind kind, uint8_t* bits, size_t stride) {
     j_decompress_ptr cinfo = &d->cinfo;
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_start_decompress(cinfo);
     const JDIMENSION width = cinfo->output_width;
-    const int components = cinfo->output_components;
-    JSAMPARRAY row = cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                              width * static_cast<JDIMENSION>(components), 1);
+    const bool cmyk = kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk;
+    JSAMPARRAY samples = cmyk ? cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo),
+                                                         JPOOL_IMAGE, width * 4, 1)
+                              : nullptr;
     while (cinfo->output_scanline < cinfo->output_height) {
         uint8_t* dst = bits + static_cast<size_t>(cinfo->output_scanline) * stride;
-        jpeg_read_scanlines(cinfo, row, 1);
-        const uint8_t* src = row[0];
-        for (JDIMENSION x = 0; x < width; ++x) {
-            switch (kind) {
-                case PixelKind::Gray:
-                    dst[x] = src[x];
-                    break;
-                case PixelKind::Rgb:
-                    dst[3 * x] = src[3 * x + 2];
-                    dst[3 * x + 1] = src[3 * x + 1];
-                    dst[3 * x + 2] = src[3 * x];
-                    break;
-                case PixelKind::Cmyk:
-                case PixelKind::InvertedCmyk: {
-                    unsigned c = src[4 * x], m = src[4 * x + 1], y = src[4 * x + 2],
-                             k = src[4 * x + 3];
-                    if (kind == PixelKind::Cmyk) {
-                        c = 255 - c;
-                        m = 255 - m;
-                        y = 255 - y;
-                        k = 255 - k;
-                    }
-                    // Now each value is the light left over by its ink: 255 means no ink.
-                    dst[3 * x] = static_cast<uint8_t>((y * k + 127) / 255);
-                    dst[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
-                    dst[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
-                    break;
-                }
-            }
+        if (cmyk) {
+            jpeg_read_scanlines(cinfo, samples, 1);
+            CmykToBgr(kind, samples[0], dst, width);
+        } else {
+            JSAMPROW row = dst;
+            jpeg_read_scanlines(cinfo, &row, 1);
         }
     }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+// Phase 2, sampling: decode only the rows the sampler wants and skip the others. Skipping is
+// exact in libjpeg-turbo (the rows next to a skipped stretch are decoded with their context),
+// and it still reads all the data, so a damaged file fails as it does when decoded whole.
+bool DecodeSampledRows(Decoder* d, PixelKind kind, TRowSampler* sampler, uint8_t* row) {
+    j_decompress_ptr cinfo = &d->cinfo;
+    if (setjmp(d->err.jump) != 0) return false;
+    jpeg_start_decompress(cinfo);
+    const JDIMENSION width = cinfo->output_width;
+    const JDIMENSION height = cinfo->output_height;
+    const bool cmyk = kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk;
+    JSAMPARRAY samples =
+        cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                 width * static_cast<JDIMENSION>(cinfo->output_components), 1);
+    for (;;) {
+        const auto wanted = static_cast<JDIMENSION>(sampler->NextRow());
+        if (wanted >= height) break;
+        if (wanted > cinfo->output_scanline)
+            jpeg_skip_scanlines(cinfo, wanted - cinfo->output_scanline);
+        jpeg_read_scanlines(cinfo, samples, 1);
+        if (cmyk) {
+            CmykToBgr(kind, samples[0], row, width);
+            sampler->Put(static_cast<int>(wanted), row);
+        } else {
+            sampler->Put(static_cast<int>(wanted), samples[0]);
+        }
+    }
+    if (cinfo->output_scanline < height)
+        jpeg_skip_scanlines(cinfo, height - cinfo->output_scanline);
     jpeg_finish_decompress(cinfo);
     return true;
 }
@@ -163,12 +212,34 @@ std::vector<RGBQuad> GreyPalette() {
     return palette;
 }
 
-}  // namespace
+// The smallest scale num/8 (1..8) at which the decoded picture is still at least twice the size
+// it is drawn at: area averaging from there keeps the detail and decodes far less.
+int SmoothScale(int width, int height, int drawWidth, int drawHeight) {
+    for (int num = 1; num < 8; ++num) {
+        const int64_t w = (int64_t{width} * num + 7) / 8;
+        const int64_t h = (int64_t{height} * num + 7) / 8;
+        if (w >= 2 * int64_t{drawWidth} && h >= 2 * int64_t{drawHeight}) return num;
+    }
+    return 8;
+}
 
-Bitmap ReadJpegMemory(std::span<const uint8_t> data) {
+// What decoding holds besides the pixels kept: the coefficients of a progressive picture (libjpeg
+// keeps them all) and a few rows of samples for upsampling.
+int64_t DecoderBytes(const jpeg_decompress_struct& cinfo) {
+    int64_t bytes = int64_t{cinfo.output_width} * 4 * 48;
+    if (cinfo.progressive_mode || cinfo.buffered_image) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info& c = cinfo.comp_info[i];
+            bytes += int64_t{c.width_in_blocks} * c.height_in_blocks * DCTSIZE2 * 2;
+        }
+    }
+    return bytes;
+}
+
+Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling) {
     Decoder d;
     PixelKind kind = PixelKind::Rgb;
-    if (!StartDecoding(&d, data.data(), data.size(), &kind)) throw EInvalidGraphic(d.err.message);
+    if (!StartDecoding(&d, data, size, file, &kind)) throw EInvalidGraphic(d.err.message);
     const int bitCount = kind == PixelKind::Gray ? 8 : 24;
     const int64_t width = d.cinfo.output_width;
     const int64_t height = d.cinfo.output_height;
@@ -176,12 +247,66 @@ Bitmap ReadJpegMemory(std::span<const uint8_t> data) {
         throw EInvalidGraphic("JPEG picture too large (" + std::to_string(width) + " x " +
                               std::to_string(height) + ")");
     }
-    Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
-    if (kind == PixelKind::Gray) result.SetPalette(GreyPalette());
-    if (!DecodeRows(&d, kind, result.Bits(), result.Stride())) throw EInvalidGraphic(d.err.message);
-    return result;
+    Bitmap format;
+    format.Reshape(bitCount, 0, 0);
+    if (kind == PixelKind::Gray) format.SetPalette(GreyPalette());
+    if (sampling == nullptr || !sampling->drawSize) {
+        Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
+        result.SetPalette(format.Palette());
+        if (!DecodeRows(&d, kind, result.Bits(), result.Stride()))
+            throw EInvalidGraphic(d.err.message);
+        return result;
+    }
+    const auto [drawWidth, drawHeight] =
+        sampling->drawSize(static_cast<int>(width), static_cast<int>(height));
+    if (sampling->smooth && drawWidth > 0 && drawHeight > 0) {
+        const int num =
+            SmoothScale(static_cast<int>(width), static_cast<int>(height), drawWidth, drawHeight);
+        if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
+    }
+    sampling->Hold(DecoderBytes(d.cinfo) +
+                   int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
+    TRowSampler sampler(format, static_cast<int>(d.cinfo.output_width),
+                        static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
+                        sampling->smooth);
+    std::vector<uint8_t> row(static_cast<size_t>(d.cinfo.output_width) * 3);
+    if (!DecodeSampledRows(&d, kind, &sampler, row.data())) throw EInvalidGraphic(d.err.message);
+    sampling->sampled = true;
+    sampling->pictureWidth = static_cast<int>(width);
+    sampling->pictureHeight = static_cast<int>(height);
+    return sampler.Take();
 }
 
-Bitmap ReadJpegFile(const std::string& fileName) { return ReadJpegMemory(ReadWholeFile(fileName)); }
+// Closes the file on every way out.
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling) {
+    return Decode(data.data(), data.size(), nullptr, sampling);
+}
+
+Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling) {
+    // Opened without blocking and checked: a pipe or device under a picture's name would block
+    // the read or never end it.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw EFileError(std::string("Cannot open file: ") + std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        throw EFileError("Not a regular file");
+    }
+    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "rb"));
+    if (!file) {
+        close(fd);
+        throw EFileError(std::string("Cannot open file: ") + std::strerror(errno));
+    }
+    // libjpeg reads its source in blocks of 4 KiB; a larger buffer means fewer system calls.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
+    if (sampling != nullptr) sampling->Hold(1 << 16);
+    return Decode(nullptr, 0, file.get(), sampling);
+}
 
 }  // namespace zorvik

@@ -8,12 +8,15 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "platform/Sampling.h"
 
 namespace zorvik {
 
 // Throws EFileError when the file cannot be read, EInvalidGraphic for bad data or a picture
 // larger than kMaxPixels.
-Bitmap ReadJpegFile(const std::string& fileName);
-Bitmap ReadJpegMemory(std::span<const uint8_t> data);
+// With a sampling request (drawSize set), only the picture as drawn is kept (see RowSampler.h)
+// and the request is marked sampled.
+Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling = nullptr);
+Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling = nullptr);
 
 }  // namespace zorvik

@@ -1,5 +1,6 @@
 #include "reading/LoadPicture.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "platform/BmpReader.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/RowSampler.h"
 #include "png/Gldpng.h"
 #include "reading/JpegReader.h"
 #include "reading/Spiload.h"
@@ -46,11 +48,37 @@ PictureKind LookUp(std::string_view upperExtension) {
     return PictureKind::Unknown;
 }
 
-// Puts a freshly read picture into the target, keeping the target's progress handler.
+// Puts a freshly read picture into the target, keeping the target's progress handler and
+// sampling request.
 void TakePicture(Bitmap& target, Bitmap&& picture) {
     Bitmap::ProgressHandler handler = std::move(target.OnProgress);
+    TSampling* sampling = target.Sampling;
     target = std::move(picture);
     target.OnProgress = std::move(handler);
+    target.Sampling = sampling;
+}
+
+// A read that gave the whole picture where only the picture as drawn was asked for: keep that.
+void SampleWhole(Bitmap& target, const Bitmap& whole) {
+    TSampling* sampling = target.Sampling;
+    if (sampling == nullptr || !sampling->drawSize || whole.Empty()) {
+        if (&target != &whole) TakePicture(target, Bitmap(whole));
+        return;
+    }
+    const auto [drawWidth, drawHeight] = sampling->drawSize(whole.Width(), whole.Height());
+    sampling->Hold(int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 4);
+    Bitmap drawn = SamplePicture(whole, drawWidth, drawHeight, sampling->smooth);
+    sampling->sampled = true;
+    sampling->pictureWidth = whole.Width();
+    sampling->pictureHeight = whole.Height();
+    TakePicture(target, std::move(drawn));
+}
+
+// The size of a file, for the memory a read of it holds (0 when unknown).
+int64_t FileSize(const std::string& fileName) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
 }
 
 void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
@@ -64,18 +92,23 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
         // The PNG reader leaves its target untouched when the data end before the image, so it
         // starts from an empty bitmap: the previous picture must never survive a read.
         target.Clear();
-        TGLDPNG png;
-        png.SetImage(&target);
-        png.LoadFromFile(fileName);
+        {
+            TGLDPNG png;
+            png.SetImage(&target);
+            png.LoadFromFile(fileName);
+        }
+        SampleWhole(target, target);
         return;
     }
     if (ext == ".BMP") {
-        TakePicture(target, ReadBmpFile(fileName));
+        // The file holds the pixels about as they are in memory.
+        if (target.Sampling != nullptr) target.Sampling->Hold(2 * FileSize(fileName));
+        SampleWhole(target, ReadBmpFile(fileName));
         return;
     }
     switch (LookUp(ext)) {
         case PictureKind::Jpeg:
-            TakePicture(target, ReadJpegFile(fileName));
+            TakePicture(target, ReadJpegFile(fileName, target.Sampling));
             return;
         case PictureKind::Rejected:
             throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
@@ -88,23 +121,32 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
 
 // The plug-in world: the host reads BMP files itself and everything else only through its
 // plug-ins; no built-in reader is tried. Errors raised by the host reach the caller.
+// The lock is held only while the host and its plug-ins work; the picture is taken over from
+// the host (no copy) and sampled after it is let go.
 bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& susie,
                       std::string* reason) {
-    const std::lock_guard lock(susie.ReadLock());
-    if (!susie.Probe(fileName)) {
-        target.Clear();
-        if (reason != nullptr) *reason = "No Susie plug-in accepts this file";
-        return true;
-    }
-    if (!susie.ReadPicture() || susie.ResultBitmap() == nullptr) {
-        target.Clear();
-        if (reason != nullptr) {
-            *reason = susie.Ext() == ".BMP" ? "Cannot read this BMP file"
-                                            : "The Susie plug-in failed to read this file";
+    std::unique_ptr<Bitmap> picture;
+    {
+        const std::lock_guard lock(susie.ReadLock());
+        if (!susie.Probe(fileName)) {
+            target.Clear();
+            if (reason != nullptr) *reason = "No Susie plug-in accepts this file";
+            return true;
         }
-        return true;
+        if (!susie.ReadPicture() || susie.ResultBitmap() == nullptr) {
+            target.Clear();
+            if (reason != nullptr) {
+                *reason = susie.Ext() == ".BMP" ? "Cannot read this BMP file"
+                                                : "The Susie plug-in failed to read this file";
+            }
+            return true;
+        }
+        picture = susie.TakeResultBitmap();
     }
-    TakePicture(target, Bitmap(*susie.ResultBitmap()));
+    // Counted once the host has made it: its plug-ins allocate for themselves.
+    if (target.Sampling != nullptr)
+        target.Sampling->Hold(static_cast<int64_t>(picture->ByteSize()));
+    SampleWhole(target, *picture);
     return false;
 }
 

@@ -55,6 +55,8 @@ public:
 
     // The bitmap of the last read; null before the first read and after a failed one.
     const Bitmap* ResultBitmap() const { return FResultBitmap.get(); }
+    // Hands the bitmap of the last read over to the caller (no copy); ResultBitmap is null after.
+    std::unique_ptr<Bitmap> TakeResultBitmap() { return std::move(FResultBitmap); }
     const std::vector<std::unique_ptr<TSpi_plugin>>& Plugins() const { return FPlugins; }
     const TSpi_plugin* Chosen() const { return FChosen; }
     const std::string& FileName() const { return FFileName; }

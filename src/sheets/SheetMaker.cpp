@@ -1,5 +1,6 @@
 #include "sheets/SheetMaker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -47,6 +48,25 @@ TSheetMaker::TSheetMaker(const TSheetOptions& options, StringList pictures, Pict
     if (!loader_) loader_ = BuiltInPictureLoader();
 }
 
+std::pair<int, int> TSheetMaker::DrawSize(int width, int height) const {
+    TFitBounds fitted;
+    if (!FitPicture(width, height, options_.CellWidth(), options_.CellHeight(), fitted))
+        return {0, 0};
+    const Rect r =
+        PictureRect(0, 0, options_.CellWidth(), options_.CellHeight(), fitted, options_.space);
+    return {std::max(r.Width(), 0), std::max(r.Height(), 0)};
+}
+
+void TSheetMaker::StartFeed(int first, int last) {
+    feed_.reset();
+    TFeedSettings settings;
+    settings.drawSize = [this](int width, int height) { return DrawSize(width, height); };
+    settings.smooth = options_.smooth;
+    settings.jobs = DecodeJobs(options_.jobs);
+    settings.budget = int64_t{std::max(options_.memoryMiB, 1)} << 20;
+    feed_ = std::make_unique<TPictureFeed>(pictures_, first, last, loader_, std::move(settings));
+}
+
 TMakeResult TSheetMaker::Make() {
     run_ = TMakeResult{};
     run_.folder = options_.outputFolder;
@@ -58,6 +78,7 @@ TMakeResult TSheetMaker::Make() {
     try {
         const int count = static_cast<int>(pictures_.size());
         const int lastPage = PageCount() - 1;
+        StartFeed(0, count);
         int page = 0;
         for (int start = 0; start < count; start += options_.CellsPerSheet()) {
             if (StopAsked()) throw TRunStopped{};
@@ -76,6 +97,7 @@ TMakeResult TSheetMaker::Make() {
     } catch (...) {
         run_.error = FailureText(std::current_exception());
     }
+    feed_.reset();
     html_.clear();
     savedPage_.clear();
     return run_;
@@ -92,11 +114,14 @@ bool TSheetMaker::ViewOnly(int caretIndex, std::string* error) {
     html_.clear();
     try {
         MakeSheet(caretIndex < 0 ? 0 : caretIndex, false, 0, 0);
+        feed_.reset();
         return true;
     } catch (const TRunStopped&) {
+        feed_.reset();
         if (error) *error = kStoppedText;
         return false;
     } catch (...) {
+        feed_.reset();
         if (error) *error = FailureText(std::current_exception());
         return false;
     }
@@ -128,6 +153,8 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     canvas.font = options_.nameFont;
 
     const int count = static_cast<int>(pictures_.size());
+    // Pictures are read ahead in list order; a sheet drawn on its own reads its own.
+    if (!feed_ || feed_->NextIndex() != start) StartFeed(start, std::min(count, start + cells));
     // Cells in row order; the cells after the last picture stay untouched.
     for (int n = 0; n < cells && start + n < count; ++n) {
         const int row = n / options_.divX;
@@ -135,10 +162,13 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         const std::string& fileName = pictures_[static_cast<size_t>(start + n)];
         // A picture that cannot be read leaves the cell picture empty: the fit keeps the
         // previous placement and nothing is drawn, but the cell gets its frame and label.
-        // Dropped first, so that the previous picture is not held while the next one is read.
+        // The cell picture is the picture as drawn into its rectangle, so the stretch below
+        // copies it one to one.
         cellPicture_.Clear();
-        loader_(cellPicture_, fileName);
-        FitPicture(cellPicture_.Width(), cellPicture_.Height(), cellWidth, cellHeight, fitted_);
+        TFedPicture fed = feed_->Next();
+        if (fed.error) std::rethrow_exception(fed.error);
+        cellPicture_ = std::move(fed.picture);
+        FitPicture(fed.width, fed.height, cellWidth, cellHeight, fitted_);
         if (callbacks_.placed) callbacks_.placed(cellPicture_, fitted_, fileName);
 
         const Rect cell = CellRect(row, column, cellWidth, cellHeight);
@@ -149,6 +179,7 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         if (write) AddHtmlArea(html_, cell, RelativePath(folder, fileName));
         if (options_.showFileName)
             DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
+        feed_->Drawn();
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
         // A stop ends the run after the picture in hand: a sheet with cells still to fill is
         // not written; one just completed is, and the run stops before the next.

@@ -4,12 +4,14 @@
 // off its own thread forwards them). An engine object holds all state of its runs; separate
 // objects may run on separate threads.
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/StringList.h"
 #include "sheets/CancelToken.h"
+#include "sheets/PictureFeed.h"
 #include "sheets/PictureLoader.h"
 #include "sheets/SheetOptions.h"
 #include "sheets/ThumbFit.h"
@@ -22,7 +24,8 @@ struct TSheetCallbacks {
     std::function<void(int position, int maximum)> progress;
     // After each picture is read and fitted: the cell picture (empty when it could not be
     // read), its fitted rectangle inside a cell-sized area, and its file name. For the
-    // thumbnail window.
+    // thumbnail window. The cell picture is the picture as it is drawn into the fitted
+    // rectangle (inset by the space), not the whole file.
     std::function<void(const Bitmap& picture, const TFitBounds& fitted,
                        const std::string& fileName)>
         placed;
@@ -84,12 +87,18 @@ private:
     bool WriteSheetJpeg(std::string& name, std::string& reason);
     bool StopAsked() const { return cancel_ && cancel_->Cancelled(); }
     void LinkPagesOfStoppedRun();
+    // Starts reading pictures first .. last - 1 ahead of the drawing.
+    void StartFeed(int first, int last);
+
+    // The size a picture of width x height is drawn at in a cell.
+    std::pair<int, int> DrawSize(int width, int height) const;
 
     TSheetOptions options_;
     StringList pictures_;
     PictureLoader loader_;
     TSheetCallbacks callbacks_;
 
+    std::unique_ptr<TPictureFeed> feed_;
     Bitmap sheet_;
     Bitmap cellPicture_;
     TFitBounds fitted_;

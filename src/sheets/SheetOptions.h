@@ -55,6 +55,13 @@ struct TSheetOptions {
     Font captionFont = DefaultCaptionFont();
     bool captionTop = true;  // caption at the top edge, else at the bottom edge
     Font nameFont = DefaultLabelFont();
+    // Pictures drawn by area averaging (a smaller decode where the format allows it) instead of
+    // the nearest rule.
+    bool smooth = false;
+    // How the pictures are read, not stored in the settings file: threads that decode ahead of
+    // the drawing (0: one per core) and the memory those reads may hold at once, in MiB.
+    int jobs = 0;
+    int memoryMiB = 256;
 
     // Brings every ranged value into its range: a size index outside 0..5 becomes 0; grid
     // counts, spacing and quality are clamped.

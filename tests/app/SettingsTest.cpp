@@ -385,3 +385,28 @@ TEST(SettingsFile, ALinkOrAFullDiskNeverReachesAnotherFileOrCutsTheOldOne) {
 
 }  // namespace
 }  // namespace zorvik
+
+namespace zorvik {
+namespace {
+
+// Options beyond the designed lines: after the marker, only when not the default, and read back.
+TEST(SettingsFile, ExtraOptionsFollowTheEndMarker) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    options.smooth = true;
+    StringList lines = SettingsLines(options, TSavedWindowState{});
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[18], "Config End");
+    EXPECT_EQ(lines[19], "smooth=1");
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_TRUE(loaded.smooth);
+    lines[19] = "smooth=0";
+    lines.push_back("unknown-key=5");
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_FALSE(loaded.smooth);
+}
+
+}  // namespace
+}  // namespace zorvik

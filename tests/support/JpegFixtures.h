@@ -19,6 +19,9 @@ struct JpegFixture {
     J_COLOR_SPACE fileSpace = JCS_UNKNOWN;  // colour space of the file; JCS_UNKNOWN: the default
     bool adobeMarker = true;                // only for CMYK and YCCK files
     int quality = 95;
+    bool progressive = false;
+    int lumaH = 0;  // sampling factors of the first component (0: libjpeg's default)
+    int lumaV = 0;
     std::vector<uint8_t> samples;  // rows top to bottom, width * components each
 };
 
@@ -40,6 +43,9 @@ inline std::vector<uint8_t> EncodeJpeg(const JpegFixture& f) {
     if (f.fileSpace == JCS_CMYK || f.fileSpace == JCS_YCCK)
         cinfo.write_Adobe_marker = f.adobeMarker;
     jpeg_set_quality(&cinfo, f.quality, TRUE);
+    if (f.lumaH > 0) cinfo.comp_info[0].h_samp_factor = f.lumaH;
+    if (f.lumaV > 0) cinfo.comp_info[0].v_samp_factor = f.lumaV;
+    if (f.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     const size_t rowBytes = static_cast<size_t>(f.width) * static_cast<size_t>(f.components);
     while (cinfo.next_scanline < cinfo.image_height) {

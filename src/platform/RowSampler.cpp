@@ -1,0 +1,170 @@
+#include "platform/RowSampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zorvik {
+
+namespace {
+
+int ReadIndex(const uint8_t* row, int x, int bits) {
+    switch (bits) {
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        default:
+            return row[x];
+    }
+}
+
+void WriteIndex(uint8_t* row, int x, int bits, int value) {
+    switch (bits) {
+        case 1: {
+            const int shift = 7 - (x & 7);
+            row[x >> 3] =
+                static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((value & 1) << shift));
+            break;
+        }
+        case 4:
+            if (x & 1) {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0) | (value & 0x0F));
+            } else {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
+            }
+            break;
+        default:
+            row[x] = static_cast<uint8_t>(value);
+    }
+}
+
+// The source row (y, as a 64-bit product) of destination row dy.
+int SourceRow(int dy, int height, int drawHeight) {
+    return static_cast<int>(int64_t{dy} * height / drawHeight);
+}
+
+}  // namespace
+
+TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWidth, int drawHeight,
+                         bool smooth)
+    : width_(width),
+      height_(height),
+      drawWidth_(std::max(drawWidth, 0)),
+      drawHeight_(std::max(drawHeight, 0)),
+      smooth_(smooth && !(format.Transparent() && format.TransparentColor() != clNone)),
+      sourceBits_(format.BitCount()),
+      palette_(format.Palette()) {
+    if (drawWidth_ == 0 || drawHeight_ == 0 || width_ <= 0 || height_ <= 0) {
+        drawWidth_ = drawHeight_ = 0;
+        nextDestRow_ = 0;
+        return;
+    }
+    if (smooth_) {
+        result_ = Bitmap(drawWidth_, drawHeight_, 24);
+        columnStart_.resize(static_cast<size_t>(drawWidth_) + 1);
+        for (int dx = 0; dx <= drawWidth_; ++dx)
+            columnStart_[static_cast<size_t>(dx)] =
+                static_cast<int>(int64_t{dx} * width_ / drawWidth_);
+        sums_.assign(static_cast<size_t>(drawWidth_) * 4, 0);
+        return;
+    }
+    result_ = Bitmap(drawWidth_, drawHeight_, sourceBits_);
+    result_.SetPalette(format.Palette());
+    result_.SetTransparent(format.Transparent());
+    result_.SetTransparentColor(format.TransparentColor());
+    columns_.resize(static_cast<size_t>(drawWidth_));
+    for (int dx = 0; dx < drawWidth_; ++dx)
+        columns_[static_cast<size_t>(dx)] = static_cast<int>(int64_t{dx} * width_ / drawWidth_);
+}
+
+int TRowSampler::NextRow() const {
+    if (nextDestRow_ >= drawHeight_) return height_;
+    if (smooth_) {
+        // Every row of the area is wanted, from the first row of the current destination row on;
+        // areas of consecutive destination rows meet, so this runs through them all.
+        return SourceRow(nextDestRow_, height_, drawHeight_) + pendingRows_;
+    }
+    return SourceRow(nextDestRow_, height_, drawHeight_);
+}
+
+void TRowSampler::Put(int y, const uint8_t* row) {
+    if (smooth_) {
+        PutSmooth(y, row);
+    } else {
+        PutNearest(y, row);
+    }
+}
+
+void TRowSampler::PutNearest(int y, const uint8_t* row) {
+    // This row serves every destination row that maps onto it (several when enlarging).
+    const int bits = sourceBits_;
+    uint8_t* first = result_.ScanLine(nextDestRow_);
+    if (bits >= 24) {
+        const size_t bpp = static_cast<size_t>(bits / 8);
+        uint8_t* d = first;
+        for (int dx = 0; dx < drawWidth_; ++dx, d += bpp)
+            std::memcpy(d, row + static_cast<size_t>(columns_[static_cast<size_t>(dx)]) * bpp, bpp);
+    } else {
+        for (int dx = 0; dx < drawWidth_; ++dx)
+            WriteIndex(first, dx, bits, ReadIndex(row, columns_[static_cast<size_t>(dx)], bits));
+    }
+    ++nextDestRow_;
+    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_, height_, drawHeight_) == y) {
+        std::memcpy(result_.ScanLine(nextDestRow_), first, result_.Stride());
+        ++nextDestRow_;
+    }
+}
+
+void TRowSampler::PutSmooth(int y, const uint8_t* row) {
+    // Add the row's pixels to the sums of their destination columns.
+    for (int dx = 0; dx < drawWidth_; ++dx) {
+        uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
+        const int x0 = columnStart_[static_cast<size_t>(dx)];
+        const int x1 = std::max(columnStart_[static_cast<size_t>(dx) + 1], x0 + 1);
+        for (int x = x0; x < x1; ++x) {
+            if (sourceBits_ >= 24) {
+                const uint8_t* p =
+                    row + static_cast<size_t>(x) * static_cast<size_t>(sourceBits_ / 8);
+                s[0] += p[0];
+                s[1] += p[1];
+                s[2] += p[2];
+            } else {
+                const size_t i = static_cast<size_t>(ReadIndex(row, x, sourceBits_));
+                if (i < palette_.size()) {
+                    s[0] += palette_[i].blue;
+                    s[1] += palette_[i].green;
+                    s[2] += palette_[i].red;
+                }
+            }
+            ++s[3];
+        }
+    }
+    ++pendingRows_;
+    const int lastRow = std::max(SourceRow(nextDestRow_ + 1, height_, drawHeight_),
+                                 SourceRow(nextDestRow_, height_, drawHeight_) + 1);
+    if (y + 1 < lastRow) return;
+    // The destination row is complete: store the averages, rounded.
+    uint8_t* d = result_.ScanLine(nextDestRow_);
+    for (int dx = 0; dx < drawWidth_; ++dx) {
+        uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
+        const uint64_t n = s[3];
+        for (int c = 0; c < 3; ++c) d[3 * dx + c] = static_cast<uint8_t>((s[c] + n / 2) / n);
+        s[0] = s[1] = s[2] = s[3] = 0;
+    }
+    pendingRows_ = 0;
+    ++nextDestRow_;
+    // Enlarging: later destination rows may start on the same source row; they repeat this one.
+    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_, height_, drawHeight_) <= y) {
+        std::memcpy(result_.ScanLine(nextDestRow_), d, result_.Stride());
+        ++nextDestRow_;
+    }
+}
+
+Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth) {
+    TRowSampler sampler(source, source.Width(), source.Height(), drawWidth, drawHeight, smooth);
+    for (int y = sampler.NextRow(); y < source.Height(); y = sampler.NextRow())
+        sampler.Put(y, source.ScanLine(y));
+    return sampler.Take();
+}
+
+}  // namespace zorvik

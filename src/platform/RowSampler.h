@@ -1,0 +1,53 @@
+#pragma once
+// Keeping only what a picture is drawn with. A picture of width x height drawn into a
+// drawWidth x drawHeight rectangle by the nearest rule takes, at destination (dx, dy), the source
+// pixel (dx * width / drawWidth, dy * height / drawHeight). The sampler is fed the source rows one
+// by one, top to bottom (a reader may skip the rows it does not want), and builds the picture as
+// drawn: stretching it into the same rectangle then gives exactly the pixels the whole picture
+// gives. Smooth: each destination pixel is the average of the source pixels of its area instead.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace zorvik {
+
+// What a source row looks like: its bit count (1, 4, 8 with palette, 24 or 32), palette and
+// transparency, taken from a bitmap of that format.
+class TRowSampler {
+public:
+    // format gives bit count, palette and transparency (its size does not matter). The result
+    // keeps the source's format in nearest mode; smooth makes a 24-bit picture (and falls back
+    // to nearest for pictures with a transparent colour, whose pixels cannot be averaged).
+    TRowSampler(const Bitmap& format, int width, int height, int drawWidth, int drawHeight,
+                bool smooth);
+
+    // The next source row to feed, ascending; height when no more is wanted.
+    int NextRow() const;
+    // Feeds source row y (== NextRow()); row holds the pixels in the format's layout.
+    void Put(int y, const uint8_t* row);
+    // The picture as drawn: drawWidth x drawHeight (empty when either is 0 or less).
+    Bitmap Take() { return std::move(result_); }
+    bool Smooth() const { return smooth_; }
+
+private:
+    void PutNearest(int y, const uint8_t* row);
+    void PutSmooth(int y, const uint8_t* row);
+
+    int width_, height_, drawWidth_, drawHeight_;
+    bool smooth_;
+    int sourceBits_;
+    std::vector<RGBQuad> palette_;
+    Bitmap result_;
+    int nextDestRow_ = 0;       // the first destination row not yet complete
+    std::vector<int> columns_;  // nearest: source column of each destination column
+    // smooth: for each destination column its source columns [columnStart_[dx], columnStart_[dx+1])
+    std::vector<int> columnStart_;
+    std::vector<uint64_t> sums_;  // blue, green, red sums and count per destination column
+    int pendingRows_ = 0;         // source rows already added into sums_
+};
+
+// The whole picture reduced in one go (feeds every wanted row of source).
+Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth);
+
+}  // namespace zorvik

@@ -1,0 +1,82 @@
+#pragma once
+// The pictures of a run, read in list order for the drawing, each kept only as it will be drawn
+// (see platform/RowSampler.h). With more than one job, worker threads read ahead while the
+// drawing goes on, within a memory budget; what the drawing gets, and in which order, does not
+// depend on the number of threads.
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/StringList.h"
+#include "sheets/MemoryBudget.h"
+#include "sheets/PictureLoader.h"
+
+namespace zorvik {
+
+// One picture as the drawing needs it.
+struct TFedPicture {
+    Bitmap picture;  // as drawn: drawWidth x drawHeight (empty when not read or not drawn)
+    int width = 0;   // the full picture's size; 0 x 0 when it could not be read
+    int height = 0;
+    std::exception_ptr error;  // what the loader threw, raised when the drawing takes it
+};
+
+struct TFeedSettings {
+    // From the full picture's size, the size it is drawn at.
+    std::function<std::pair<int, int>(int width, int height)> drawSize;
+    bool smooth = false;
+    int jobs = 1;                         // 1: read on the caller's thread when asked
+    int64_t budget = int64_t{256} << 20;  // bytes
+};
+
+class TPictureFeed {
+public:
+    // Reads pictures[first] .. pictures[last - 1] with loader.
+    TPictureFeed(const StringList& pictures, int first, int last, PictureLoader loader,
+                 TFeedSettings settings);
+    ~TPictureFeed();
+    TPictureFeed(const TPictureFeed&) = delete;
+    TPictureFeed& operator=(const TPictureFeed&) = delete;
+
+    // The index of the picture Next() gives.
+    int NextIndex() const { return next_; }
+    int Last() const { return last_; }
+    // The next picture in list order; waits for its read.
+    TFedPicture Next();
+    // The picture Next() gave last is drawn: its memory goes back to the budget.
+    void Drawn();
+
+    // Reads one picture the way the feed does (also on the caller's thread).
+    static TFedPicture Read(const PictureLoader& loader, const std::string& fileName,
+                            const TFeedSettings& settings, TMemoryBudget* budget, int index);
+
+private:
+    void Work();
+
+    const StringList& pictures_;
+    const int last_;
+    PictureLoader loader_;
+    TFeedSettings settings_;
+    TMemoryBudget budget_;
+    int next_;  // the index Next() gives
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int dispatched_;  // the next index a worker takes
+    bool stopping_ = false;
+    std::map<int, TFedPicture> done_;
+    std::vector<std::thread> workers_;
+};
+
+// One thread per core (at least one) when jobs is 0 or less.
+int DecodeJobs(int jobs);
+
+}  // namespace zorvik

@@ -1,0 +1,183 @@
+// Reading a JPEG only as it is drawn: the rows the nearest rule does not take are skipped in the
+// decoder, and the result must be exactly what the whole decode sampled afterwards gives, for
+// every kind of file the decoder treats differently (chroma sampling, progressive block
+// smoothing, greyscale, CMYK) and for sizes that do not fill whole blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/RowSampler.h"
+#include "reading/JpegReader.h"
+#include "support/JpegFixtures.h"
+
+namespace zorvik {
+namespace {
+
+using test::EncodeJpeg;
+using test::JpegFixture;
+
+// Busy content (gradients and noise), so that upsampling and smoothing matter.
+JpegFixture Noisy(int width, int height, int components, J_COLOR_SPACE inSpace) {
+    JpegFixture f;
+    f.width = width;
+    f.height = height;
+    f.components = components;
+    f.inSpace = inSpace;
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < components; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const int v =
+                    (x * 255 / width + y * 3 * (c + 1) + static_cast<int>(seed >> 27)) & 255;
+                f.samples.push_back(static_cast<uint8_t>(v));
+            }
+        }
+    }
+    return f;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount())
+        return false;
+    const size_t bytes = BitmapStride(a.Width(), a.BitCount());
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), bytes) != 0) return false;
+    return true;
+}
+
+struct FileCase {
+    const char* name;
+    JpegFixture fixture;
+};
+
+std::vector<FileCase> Files() {
+    std::vector<FileCase> files;
+    auto colour = [](int w, int h) { return Noisy(w, h, 3, JCS_RGB); };
+    files.push_back({"baseline 4:2:0", colour(333, 217)});
+    JpegFixture f422 = colour(250, 161);
+    f422.lumaH = 2;
+    f422.lumaV = 1;
+    files.push_back({"baseline 4:2:2", f422});
+    JpegFixture f444 = colour(121, 300);
+    f444.lumaH = 1;
+    f444.lumaV = 1;
+    files.push_back({"baseline 4:4:4", f444});
+    JpegFixture f440 = colour(130, 203);
+    f440.lumaH = 1;
+    f440.lumaV = 2;
+    files.push_back({"baseline 4:4:0", f440});
+    JpegFixture progressive = colour(301, 199);
+    progressive.progressive = true;
+    files.push_back({"progressive 4:2:0", progressive});
+    JpegFixture progressive444 = f444;
+    progressive444.progressive = true;
+    files.push_back({"progressive 4:4:4", progressive444});
+    files.push_back({"grey", Noisy(257, 129, 1, JCS_GRAYSCALE)});
+    JpegFixture greyProgressive = Noisy(97, 1001, 1, JCS_GRAYSCALE);
+    greyProgressive.progressive = true;
+    files.push_back({"grey progressive, tall", greyProgressive});
+    JpegFixture cmyk = Noisy(77, 61, 4, JCS_CMYK);
+    cmyk.fileSpace = JCS_YCCK;
+    files.push_back({"YCCK", cmyk});
+    JpegFixture plainCmyk = Noisy(64, 48, 4, JCS_CMYK);
+    plainCmyk.fileSpace = JCS_CMYK;
+    plainCmyk.adobeMarker = false;
+    files.push_back({"CMYK without Adobe marker", plainCmyk});
+    return files;
+}
+
+// Draw sizes as fractions of the picture: shrinking a lot, a little, not at all, enlarging,
+// down to one pixel.
+std::vector<std::pair<int, int>> DrawSizes(int w, int h) {
+    return {{w / 3, h / 3},
+            {w / 16 + 1, h / 20 + 1},
+            {w - 1, h - 2},
+            {w, h},
+            {w * 2 + 1, h + 7},
+            {1, 1},
+            {w / 2, 1},
+            {1, h},
+            {0, 5}};
+}
+
+TEST(JpegSampling, NearestReadIsTheWholeDecodeSampled) {
+    for (const FileCase& file : Files()) {
+        const std::vector<uint8_t> data = EncodeJpeg(file.fixture);
+        const Bitmap whole = ReadJpegMemory(data);
+        for (const auto& [dw, dh] : DrawSizes(whole.Width(), whole.Height())) {
+            TSampling sampling;
+            sampling.drawSize = [&, dw = dw, dh = dh](int w, int h) {
+                EXPECT_EQ(w, whole.Width());
+                EXPECT_EQ(h, whole.Height());
+                return std::pair{dw, dh};
+            };
+            const Bitmap drawn = ReadJpegMemory(data, &sampling);
+            EXPECT_TRUE(sampling.sampled);
+            EXPECT_EQ(sampling.pictureWidth, whole.Width());
+            EXPECT_EQ(sampling.pictureHeight, whole.Height());
+            EXPECT_TRUE(SamePixels(drawn, SamplePicture(whole, dw, dh, false)))
+                << file.name << " drawn at " << dw << " x " << dh;
+        }
+    }
+}
+
+TEST(JpegSampling, SmoothReadAveragesAScaledDecodeAtLeastTwiceTheDrawnSize) {
+    for (const FileCase& file : Files()) {
+        const std::vector<uint8_t> data = EncodeJpeg(file.fixture);
+        const Bitmap whole = ReadJpegMemory(data);
+        const int dw = std::max(1, whole.Width() / 7);
+        const int dh = std::max(1, whole.Height() / 7);
+        TSampling sampling;
+        sampling.smooth = true;
+        sampling.drawSize = [&](int, int) { return std::pair{dw, dh}; };
+        const Bitmap drawn = ReadJpegMemory(data, &sampling);
+        ASSERT_EQ(drawn.Width(), dw) << file.name;
+        ASSERT_EQ(drawn.Height(), dh) << file.name;
+        EXPECT_EQ(drawn.BitCount(), 24);
+        // Close to the average of the whole decode: a scaled decode differs a little (the
+        // areas' edges fall a little differently, the finest detail is gone).
+        const Bitmap reference = SamplePicture(whole, dw, dh, true);
+        int64_t total = 0;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw * 3; ++x)
+                total += std::abs(drawn.ScanLine(y)[x] - reference.ScanLine(y)[x]);
+        EXPECT_LE(total / (dw * dh * 3), 8) << file.name;
+    }
+}
+
+// A file that claims a huge picture but holds almost no data: the drawn picture is small, and
+// nothing of the full size is allocated.
+TEST(JpegSampling, HugeClaimedSizeHoldsOnlyTheDrawnPicture) {
+    JpegFixture f = Noisy(16, 16, 3, JCS_RGB);
+    std::vector<uint8_t> data = EncodeJpeg(f);
+    // Patch the frame header's height and width to 16383 x 16384 and cut the scan short.
+    for (size_t i = 0; i + 8 < data.size(); ++i) {
+        if (data[i] == 0xFF && data[i + 1] == 0xC0) {
+            data[i + 5] = 0x3F;
+            data[i + 6] = 0xFF;
+            data[i + 7] = 0x40;
+            data[i + 8] = 0x00;
+            break;
+        }
+    }
+    data.resize(data.size() - 20);
+    int64_t held = 0;
+    TSampling sampling;
+    sampling.drawSize = [](int, int) { return std::pair{200, 199}; };
+    sampling.hold = [&](int64_t bytes) { held += bytes; };
+    const Bitmap drawn = ReadJpegMemory(data, &sampling);
+    EXPECT_EQ(sampling.pictureWidth, 16384);
+    EXPECT_EQ(sampling.pictureHeight, 16383);
+    EXPECT_EQ(drawn.Width(), 200);
+    EXPECT_LT(held, int64_t{16} << 20);
+}
+
+}  // namespace
+}  // namespace zorvik
