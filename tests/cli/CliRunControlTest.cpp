@@ -105,12 +105,14 @@ TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
     const std::string missing = r.dir.File("no/folder");
     const test::CliResult o = RunCli(r.Make({}, missing));
     EXPECT_EQ(o.status, 1);
-    // The done list keeps its lines; the reason goes to stderr, once per sheet.
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00000.jpg... failed\n");
-    const std::string line =
-        "zorvik-cli: " + missing +
-        "/THUMB-00000.jpg: cannot write the sheet: No such file or directory\n";
-    EXPECT_EQ(o.err, line + line);
+    // The done list keeps its lines (a failed sheet uses up its number); the reason goes to
+    // stderr, once per sheet.
+    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
+    const auto line = [&](const char* sheet) {
+        return "zorvik-cli: " + missing + "/" + sheet +
+               ": cannot write the sheet: No such file or directory\n";
+    };
+    EXPECT_EQ(o.err, line("THUMB-00000.jpg") + line("THUMB-00001.jpg"));
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ TEST(SheetMaker, OtherFailuresEndTheRun) {
 
 TEST(SheetMaker, AStoppedRunKeepsTheWrittenSheetsWithTheirPagesChained) {
     // Ten pictures at 2 x 2: sheets of pictures 0-3, 4-7 and 8-9. The stop is asked while
-    // picture `at` is read; the run ends after that picture.
+    // picture `at` is placed (pictures are read ahead, so the loader is no measure of where the
+    // drawing is); the run ends after that picture.
     struct Case {
         const char* name;
         int at;
@@ -286,21 +287,19 @@ TEST(SheetMaker, AStoppedRunKeepsTheWrittenSheetsWithTheirPagesChained) {
         s.options.outputFolder = dir.Path();
         s.options.makeHtml = true;
         TCancelToken stop;
-        int loaded = 0;
-        const PictureLoader fake = s.pictures.Loader();
-        auto loader = [&](Bitmap& target, const std::string& name) {
-            if (loaded++ == c.at) stop.Cancel();
-            return fake(target, name);
-        };
+        int placed = 0;
         StringList streamed;
         TSheetCallbacks callbacks;
+        callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string&) {
+            if (placed++ == c.at) stop.Cancel();
+        };
         callbacks.sheetDone = [&](const std::string& l) { streamed.push_back(l); };
-        TSheetMaker maker(s.options, s.names, loader, callbacks);
+        TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         maker.SetCancelToken(&stop);
         const TMakeResult r = maker.Make();
         EXPECT_TRUE(r.stopped);
         EXPECT_FALSE(r.completed);
-        EXPECT_EQ(loaded, c.at + 1);
+        EXPECT_EQ(placed, c.at + 1);
         EXPECT_EQ(r.doneLines, c.lines);
         EXPECT_EQ(streamed, c.lines);
 
