@@ -52,8 +52,15 @@ TEST(WindowPlaceX11Test, TheMainWindowOpensWhereItWasOverThreeStarts) {
         // Where the frame is, the title bar is: the client area lies below it.
         EXPECT_GT(m.geometry().top(), 100);
 
-        // The thumbnail window sits below the progress bar, over the spot of Image3.
+        // The thumbnail window sits below the progress bar, over the spot of Image3. The program
+        // takes the spot again once the window manager has framed both windows, which it tells
+        // asynchronously: wait for that as well.
         WaitFramed(gui.Thumb);
+        (void)QTest::qWaitFor(
+            [&] {
+                return gui.Thumb->frameGeometry().topLeft() == m.Image3->mapToGlobal(QPoint(0, 0));
+            },
+            3000);
         const QRect bar(m.ProgressBar1->mapToGlobal(QPoint(0, 0)), m.ProgressBar1->size());
         const QRect thumb = gui.Thumb->frameGeometry();
         EXPECT_GT(thumb.top(), bar.bottom());
