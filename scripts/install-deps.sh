@@ -11,6 +11,8 @@ PACKAGES=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libtiff-dev libwebp-dev
+  # the sandbox of the plug-in helper (zorvik-spi-host)
+  libseccomp-dev
   xvfb xauth openbox x11-utils
   # the pages in a real browser; the installed desktop entry, metainfo and man pages
   chromium desktop-file-utils appstream man-db

@@ -16,7 +16,8 @@
 // error to the user.
 //
 // Options the nineteen lines do not hold follow "Config End" as key=value lines, each written only
-// when it differs from its default: smooth=1 (pictures drawn by area averaging).
+// when it differs from its default: smooth=1 (pictures drawn by area averaging),
+// plugins-in-process=1 (the Susie plug-ins run in the program instead of sandboxed helpers).
 #include <string>
 
 #include "platform/StringList.h"

@@ -32,6 +32,17 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
         if (frontEnd.SetStatus) frontEnd.SetStatus(text);
     };
     recording.Warning = frontEnd.Warning;
+    // The plug-ins are loaded where they will run, so the mode is decided first.
+    TSpiHostOptions host = FSpi.Options();
+    if (FPluginsInProcess) {
+        host.inProcess = *FPluginsInProcess;
+    } else {
+        TSheetOptions saved;
+        TSavedWindowState window;
+        ReadSettings(saved, window);
+        host.inProcess = host.inProcess || saved.pluginsInProcess;
+    }
+    FSpi.SetOptions(host);
     FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
 }
 

@@ -4,6 +4,7 @@
 // (built-in readers or Susie plug-ins, with the mask list and the start-up status text) and the
 // picture loader bound to that world.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/Settings.h"
@@ -42,6 +43,10 @@ public:
     // The status text goes to frontEnd.SetStatus and is kept as StatusText(); the "No valid Susie
     // plugin" warning goes to frontEnd.Warning. Until it runs, the world is the built-in one.
     void OpenReadingWorld(const TSusieFrontEnd& frontEnd = {});
+
+    // Where the plug-ins run: nullopt lets the settings file's plugins-in-process line decide
+    // (default: sandboxed helper processes). Set before OpenReadingWorld.
+    std::optional<bool> FPluginsInProcess;
 
     // The reading world.
     TSpiload FSpi;

@@ -33,10 +33,18 @@ CLI::Option* AddHomeOption(CLI::App& command, std::string& home) {
                               "$XDG_CONFIG_HOME/zorvik)");
 }
 
-std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome) {
+void AddPluginModeOption(CLI::App& command, int& mode) {
+    command.add_flag("--plugins-in-process{1},--plugins-in-helper{-1}", mode,
+                     "Run the Susie plug-ins in this process as designed, or in sandboxed helper "
+                     "processes (default: the settings file's choice, else the helpers)");
+}
+
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome, int pluginMode) {
     const std::string program = ProgramFilePath(nullptr);
-    return std::make_unique<TStartup>(HomeFolder(program, explicitHome),
-                                      DefaultOutputFolder(program, explicitHome));
+    auto startup = std::make_unique<TStartup>(HomeFolder(program, explicitHome),
+                                              DefaultOutputFolder(program, explicitHome));
+    if (pluginMode != 0) startup->FPluginsInProcess = pluginMode > 0;
+    return startup;
 }
 
 void OpenReadingWorld(TStartup& startup) {

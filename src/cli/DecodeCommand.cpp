@@ -18,6 +18,7 @@ namespace {
 
 struct DecodeArgs {
     std::string home;
+    int pluginMode = 0;
     std::string picture;
     std::string output;
     std::string format;
@@ -38,7 +39,7 @@ int RunDecode(const DecodeArgs& args) {
         std::fprintf(stderr, "zorvik-cli decode: %s\n", e.what());
         return cli::kExitUsage;
     }
-    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home);
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home, args.pluginMode);
     cli::OpenReadingWorld(*startup);
     Bitmap picture;
     std::string reason;
@@ -78,6 +79,7 @@ void AddDecodeCommand(CLI::App& app) {
         "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
         "not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
+    cli::AddPluginModeOption(*command, args->pluginMode);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
     command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")
         ->required();

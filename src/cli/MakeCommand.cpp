@@ -105,7 +105,8 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRe
 }
 
 int RunMake(const MakeArgs& args) {
-    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
+    const std::unique_ptr<TStartup> startup =
+        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginModeFlag());
     TSheetOptions options;
     StringList names;
     try {

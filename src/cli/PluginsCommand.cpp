@@ -20,6 +20,7 @@ namespace {
 
 struct PluginsArgs {
     std::string home;
+    int pluginMode = 0;
     bool enable = false;
     bool disable = false;
     std::string pluginFolder;
@@ -75,7 +76,7 @@ int ChangeSettings(const PluginsArgs& args, const std::string& home) {
 }
 
 int RunPlugins(const PluginsArgs& args) {
-    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home);
+    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home, args.pluginMode);
     const std::string& home = world->Home();
     if (args.enable || args.disable) {
         const int status = ChangeSettings(args, home);
@@ -89,6 +90,12 @@ int RunPlugins(const PluginsArgs& args) {
                 world->FPluginFolder.empty() ? "(none)" : world->FPluginFolder.c_str());
     if (!world->StatusText().empty()) std::printf("Status: %s\n", world->StatusText().c_str());
 
+    if (world->FSusieReady || !world->FSpi.Plugins().empty()) {
+        std::printf("Plug-ins run: %s\n", world->FSpi.IsolationText().c_str());
+    }
+    if (!world->FSpi.LoadFailure().empty()) {
+        std::printf("Helper failure: %s\n", world->FSpi.LoadFailure().c_str());
+    }
     const auto& plugins = world->FSpi.Plugins();
     std::printf("Plug-ins kept: %zu\n", plugins.size());
     for (const auto& plugin : plugins) {
@@ -118,6 +125,7 @@ void AddPluginsCommand(CLI::App& app) {
         "removes it. Exit status: 0 done, 1 the settings file could not be changed, 2 usage "
         "error.");
     cli::AddHomeOption(*command, args->home);
+    cli::AddPluginModeOption(*command, args->pluginMode);
     auto* enable = command->add_flag(
         "--enable", args->enable,
         "Write susieplg.cnf in the home folder naming the installed plug-in folder");

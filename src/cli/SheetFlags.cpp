@@ -116,6 +116,7 @@ std::optional<bool> TSheetFlags::Switch::Value() const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
+    AddPluginModeOption(command, pluginMode_);
     command
         .add_option("--size", size_,
                     "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "

@@ -28,7 +28,8 @@ struct ViewArgs {
 };
 
 int RunView(const ViewArgs& args) {
-    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.flags.HomeFlag());
+    const std::unique_ptr<TStartup> startup =
+        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginModeFlag());
     TSheetOptions options;
     StringList names;
     cli::TPictureOutput output;

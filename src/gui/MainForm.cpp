@@ -334,6 +334,8 @@ TSheetOptions TMainForm::Options() const {
     o.captionTop = Top1->isChecked();
     o.nameFont = FNameFont;
     o.smooth = SmoothScaling1->isChecked();
+    // Decided at start-up from the settings file; written back as it was.
+    o.pluginsInProcess = startup_.FSpi.Options().inProcess;
     return o;
 }
 

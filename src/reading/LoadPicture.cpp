@@ -4,7 +4,6 @@
 #include <array>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -120,28 +119,18 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
 }
 
 // The plug-in world: the host reads BMP files itself and everything else only through its
-// plug-ins; no built-in reader is tried. Errors raised by the host reach the caller.
-// The lock is held only while the host and its plug-ins work; the picture is taken over from
-// the host (no copy) and sampled after it is let go.
+// plug-ins; no built-in reader is tried. Errors raised by the host reach the caller. The picture
+// is taken over from the host (no copy) and sampled after the host is done with it; the host
+// lets several threads read at once when its plug-ins run in helper processes.
 bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& susie,
                       std::string* reason) {
     std::unique_ptr<Bitmap> picture;
-    {
-        const std::lock_guard lock(susie.ReadLock());
-        if (!susie.Probe(fileName)) {
-            target.Clear();
-            if (reason != nullptr) *reason = "No Susie plug-in accepts this file";
-            return true;
-        }
-        if (!susie.ReadPicture() || susie.ResultBitmap() == nullptr) {
-            target.Clear();
-            if (reason != nullptr) {
-                *reason = susie.Ext() == ".BMP" ? "Cannot read this BMP file"
-                                                : "The Susie plug-in failed to read this file";
-            }
-            return true;
-        }
-        picture = susie.TakeResultBitmap();
+    std::string failure;
+    susie.ReadFile(fileName, picture, failure);
+    if (picture == nullptr) {
+        target.Clear();
+        if (reason != nullptr) *reason = failure;
+        return true;
     }
     // Counted once the host has made it: its plug-ins allocate for themselves.
     if (target.Sampling != nullptr)

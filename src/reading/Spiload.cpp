@@ -1,7 +1,11 @@
 #include "reading/Spiload.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,24 +23,22 @@
 #include "platform/Errors.h"
 #include "platform/FileBytes.h"
 #include "platform/Paths.h"
+#include "reading/SpiHelper.h"
+#include "reading/SpiHelperProtocol.h"
 
 namespace zorvik {
 
 namespace {
 
+using spihelper::kInfoBufferSize;
+
 // The record is packed as the interface publishes it: hInfo directly after colorDepth.
 static_assert(sizeof(SpiPictureInfo) == 30 && offsetof(SpiPictureInfo, hInfo) == 22);
 
-constexpr int kInfoBufferSize = 128;
 // A plug-in that never answers 0 would keep CollectMasks asking forever.
 constexpr int kMaxFormatsPerPlugin = 256;
 constexpr intptr_t kRetryOffset = 128;
 constexpr size_t kInfoHeaderSize = 40;
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using MallocBlock = std::unique_ptr<void, FreeDeleter>;
 
 template <typename Fn>
 Fn LookUp(void* module, const char* name) {
@@ -78,6 +80,91 @@ bool TSpi_plugin::Load(const std::string& fileName) {
 
 // ---- TSpiload ----
 
+namespace {
+
+using namespace spihelper;
+
+// A BMP file read by the host itself. No plug-in was asked about it, so an empty picture is
+// simply a failed read.
+std::unique_ptr<Bitmap> ReadBmpPicture(const std::string& fileName) {
+    auto bitmap = std::make_unique<Bitmap>();
+    try {
+        *bitmap = ReadBmpFile(fileName);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (bitmap->Empty()) return nullptr;
+    return bitmap;
+}
+
+constexpr const char* kNotAccepted = "No Susie plug-in accepts this file";
+constexpr const char* kPluginFailed = "The Susie plug-in failed to read this file";
+constexpr const char* kBmpFailed = "Cannot read this BMP file";
+
+// A request for one picture: its name and, when the file opens, a descriptor of it for the
+// plug-ins to read (the helper opens no file itself).
+struct PictureRequest {
+    TSpiRequest request{};
+    std::unique_ptr<RegularFile> file;
+    int Fd() const { return file ? file->Descriptor() : -1; }
+};
+
+std::unique_ptr<PictureRequest> MakePictureRequest(TSpiOp op, const std::string& fileName) {
+    if (fileName.size() > kMaxNameBytes || fileName.find('\0') != std::string::npos) {
+        throw ESpiHelperFailure("The file name is too long for the Susie plug-in helper");
+    }
+    auto r = std::make_unique<PictureRequest>();
+    r->request.op = op;
+    r->request.nameLength = static_cast<uint32_t>(fileName.size());
+    std::memcpy(r->request.name, fileName.data(), fileName.size());
+    try {
+        r->file = std::make_unique<RegularFile>(fileName);
+    } catch (const Exception&) {
+        r->file.reset();  // the plug-ins find no file under the name, as they would themselves
+    }
+    return r;
+}
+
+// What the sandbox refused during a call, for the reason of a failed read.
+std::string RefusedNote(const TSpiReply& reply) {
+    if (reply.refused[0] == '\0') return "";
+    return std::string("; its sandbox refused ") + reply.refused;
+}
+
+// The pixel answer that came back in a memfd: sealed, so the helper can neither shrink it under
+// our mapping nor change it while it is converted.
+std::unique_ptr<Bitmap> BlocksFromMemfd(int fd, const TSpiReply& reply) {
+    constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    struct stat st {};
+    if (seals < 0 || (seals & kSeals) != kSeals || fstat(fd, &st) != 0) return nullptr;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (reply.infoBytes > size || reply.bitsBytes > size - reply.infoBytes ||
+        reply.infoBytes == 0 || reply.bitsBytes == 0) {
+        return nullptr;
+    }
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(map);
+    std::unique_ptr<Bitmap> result;
+    try {
+        result = PluginBlocksToBitmap(
+            std::span(bytes, reply.infoBytes), std::span(bytes + reply.infoBytes, reply.bitsBytes),
+            reply.haveInfo != 0 ? reply.infoWidth : 0, reply.haveInfo != 0 ? reply.infoHeight : 0);
+    } catch (...) {
+        munmap(map, size);
+        throw;
+    }
+    munmap(map, size);
+    return result;
+}
+
+}  // namespace
+
+TSpiload::TSpiload() = default;
+TSpiload::TSpiload(TSpiHostOptions options) : options_(std::move(options)) {}
+TSpiload::~TSpiload() = default;
+
 void TSpiload::LoadPlugins(const std::string& folder) {
     if (folder.empty()) return;
     std::string dir = folder;
@@ -93,15 +180,132 @@ void TSpiload::LoadPlugins(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
 
+    if (!options_.inProcess) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(dir + name);
+        LoadInHelper(paths);
+        return;
+    }
     for (const std::string& name : names) {
         auto plugin = std::make_unique<TSpi_plugin>();
         if (plugin->Load(dir + name)) FPlugins.push_back(std::move(plugin));
     }
 }
 
+void TSpiload::LoadInHelper(const std::vector<std::string>& paths) {
+    helperPaths_ = paths;
+    if (helperPaths_.size() > static_cast<size_t>(kMaxPlugins)) helperPaths_.resize(kMaxPlugins);
+    {
+        const std::lock_guard lock(poolLock_);
+        idleHelpers_.clear();
+        helpers_.clear();
+    }
+    helloFlags_.clear();
+    TSpiHelloReply hello{};
+    try {
+        TSpiHelper& helper = AcquireHelper();
+        try {
+            hello = helper.Start();
+        } catch (...) {
+            ReleaseHelper(helper);
+            throw;
+        }
+        ReleaseHelper(helper);
+    } catch (const ESpiHelperFailure& e) {
+        FLoadFailure = e.what();
+        return;
+    }
+    isolation_ = hello.isolation;
+    helloFlags_.assign(hello.flags, hello.flags + helperPaths_.size());
+    for (size_t i = 0; i < helperPaths_.size(); ++i) {
+        if ((hello.flags[i] & kKept) == 0) continue;
+        auto plugin = std::make_unique<TSpi_plugin>();
+        plugin->path = helperPaths_[i];
+        FPlugins.push_back(std::move(plugin));
+        helperIndex_.push_back(static_cast<int>(i));
+    }
+}
+
+TSpiHelper& TSpiload::AcquireHelper() {
+    const std::lock_guard lock(poolLock_);
+    if (idleHelpers_.empty()) {
+        helpers_.push_back(std::make_unique<TSpiHelper>(options_, helperPaths_));
+        return *helpers_.back();
+    }
+    TSpiHelper* helper = idleHelpers_.back();
+    idleHelpers_.pop_back();
+    return *helper;
+}
+
+void TSpiload::ReleaseHelper(TSpiHelper& helper) {
+    const std::lock_guard lock(poolLock_);
+    idleHelpers_.push_back(&helper);
+}
+
+TSpiReply TSpiload::CallHelper(const TSpiRequest& request, int fd, int& receivedFd) {
+    TSpiHelper& helper = AcquireHelper();
+    try {
+        // A helper started again must have kept the same plug-ins, or the indexes mean others.
+        const TSpiHelloReply& hello = helper.Start();
+        if (!std::equal(helloFlags_.begin(), helloFlags_.end(), hello.flags)) {
+            throw ESpiHelperFailure("The Susie plug-in folder changed since start-up");
+        }
+        TSpiReply reply = helper.Call(request, fd, receivedFd);
+        ReleaseHelper(helper);
+        return reply;
+    } catch (...) {
+        ReleaseHelper(helper);
+        throw;
+    }
+}
+
+std::string TSpiload::IsolationText() const {
+    if (options_.inProcess) return "none (plug-ins run in this process)";
+    std::string text;
+    const auto add = [&](uint32_t bit, const char* name) {
+        if ((isolation_ & bit) == 0) return;
+        if (!text.empty()) text += ", ";
+        text += name;
+    };
+    add(kIsolatedNamespaces, "namespaces");
+    add(kIsolatedSeccomp, "system-call filter");
+    add(kIsolatedLimits, "memory and CPU limits");
+    return "helper process" + (text.empty() ? std::string() : " (" + text + ")");
+}
+
 int TSpiload::CollectMasks(StringList& list) {
     int pairs = 0;
     std::array<char, kInfoBufferSize> buffer{};
+    if (!options_.inProcess) {
+        // The buffer travels to the helper and back: it is not cleared between calls.
+        TSpiRequest request{};
+        request.op = TSpiOp::PluginInfo;
+        const auto ask = [&](int plugin, int number) {
+            request.plugin = plugin;
+            request.number = number;
+            std::memcpy(request.infoBuffer, buffer.data(), buffer.size());
+            int fd = -1;
+            const TSpiReply reply = CallHelper(request, -1, fd);
+            if (fd >= 0) close(fd);
+            std::memcpy(buffer.data(), reply.infoBuffer, buffer.size());
+            return reply.result;
+        };
+        for (const int plugin : helperIndex_) {
+            try {
+                for (int n = 0; n < kMaxFormatsPerPlugin; ++n) {
+                    if (ask(plugin, 2 * n + 2) == 0) break;
+                    ++pairs;
+                    list.push_back(BufferText(buffer));
+                    ask(plugin, 2 * n + 3);
+                    list.push_back(BufferText(buffer));
+                }
+            } catch (const ESpiHelperFailure& e) {
+                // A plug-in that cannot say its masks contributes no more of them.
+                FLoadFailure = e.what();
+            }
+        }
+        return pairs;
+    }
     for (const auto& plugin : FPlugins) {
         if (plugin->GetPluginInfo == nullptr) continue;
         for (int n = 0; n < kMaxFormatsPerPlugin; ++n) {
@@ -115,6 +319,31 @@ int TSpiload::CollectMasks(StringList& list) {
     return pairs;
 }
 
+std::string TSpiload::PluginInfoText(const TSpi_plugin& plugin, int infono) {
+    std::array<char, kInfoBufferSize> buffer{};
+    if (options_.inProcess) {
+        if (plugin.GetPluginInfo == nullptr) return "";
+        if (plugin.GetPluginInfo(infono, buffer.data(), kInfoBufferSize) == 0) return "";
+        return BufferText(buffer);
+    }
+    const int position = HelperIndex(&plugin);
+    if (position < 0) return "";
+    TSpiRequest request{};
+    request.op = TSpiOp::PluginInfo;
+    request.plugin = helperIndex_[static_cast<size_t>(position)];
+    request.number = infono;
+    try {
+        int fd = -1;
+        const TSpiReply reply = CallHelper(request, -1, fd);
+        if (fd >= 0) close(fd);
+        if (reply.result == 0) return "";
+        std::memcpy(buffer.data(), reply.infoBuffer, buffer.size());
+        return BufferText(buffer);
+    } catch (const ESpiHelperFailure&) {
+        return "";
+    }
+}
+
 bool TSpiload::Probe(const std::string& fileName) {
     FExt = AsciiUpper(ExtractFileExt(fileName));
     FFileName = fileName;
@@ -122,12 +351,19 @@ bool TSpiload::Probe(const std::string& fileName) {
 }
 
 bool TSpiload::FindReader() {
+    FHelperFailure.clear();
     if (FExt == ".BMP") return true;
 
     // A pipe, device or folder under a picture's name is refused at once: a plug-in opening it
     // would wait for a writer or read for ever. A name that is not there at all is still
     // offered to the plug-ins, with a header of zeros.
     if (IsSpecialFile(FFileName)) return false;
+    if (!options_.inProcess) {
+        const int found = FindReaderInHelper(FFileName, FHelperFailure);
+        if (found < 0) return false;
+        FChosen = FPlugins[static_cast<size_t>(found)].get();
+        return true;
+    }
     std::array<uint8_t, SPI_HEADER_BYTES> header{};
     ReadFileStart(FFileName, header.data(), header.size());
     for (const auto& plugin : FPlugins) {
@@ -139,51 +375,151 @@ bool TSpiload::FindReader() {
     return false;
 }
 
+int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failure) {
+    if (FPlugins.empty()) return -1;
+    try {
+        const auto picture = MakePictureRequest(TSpiOp::FindReader, fileName);
+        if (picture->file) {
+            picture->file->ReadAt(0, picture->request.header, SPI_HEADER_BYTES);
+        }
+        int fd = -1;
+        const TSpiReply reply = CallHelper(picture->request, picture->Fd(), fd);
+        if (fd >= 0) close(fd);
+        const auto found = std::find(helperIndex_.begin(), helperIndex_.end(), reply.result);
+        if (reply.result < 0 || found == helperIndex_.end()) {
+            if (reply.status == TSpiReadStatus::Threw) {
+                failure = "The Susie plug-in threw an exception";
+            }
+            return -1;
+        }
+        return static_cast<int>(found - helperIndex_.begin());
+    } catch (const ESpiHelperFailure& e) {
+        failure = e.what();
+    } catch (const Exception& e) {
+        failure = e.what();
+    }
+    return -1;
+}
+
+std::unique_ptr<Bitmap> TSpiload::ReadInHelper(const std::string& fileName, int plugin,
+                                               std::string& failure) {
+    try {
+        const auto picture = MakePictureRequest(TSpiOp::Read, fileName);
+        picture->request.plugin = helperIndex_.at(static_cast<size_t>(plugin));
+        int fd = -1;
+        const TSpiReply reply = CallHelper(picture->request, picture->Fd(), fd);
+        const auto closeFd = [&] {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        };
+        switch (reply.status) {
+            case TSpiReadStatus::Ok:
+                break;
+            case TSpiReadStatus::Threw:
+                closeFd();
+                failure = "The Susie plug-in threw an exception" + RefusedNote(reply);
+                return nullptr;
+            case TSpiReadStatus::HelperError:
+                closeFd();
+                failure = "The Susie plug-in helper could not pass the picture on";
+                return nullptr;
+            default:
+                closeFd();
+                if (reply.refused[0] != '\0') failure = kPluginFailed + RefusedNote(reply);
+                return nullptr;
+        }
+        if (fd < 0) return nullptr;
+        std::unique_ptr<Bitmap> result;
+        try {
+            result = BlocksFromMemfd(fd, reply);
+        } catch (...) {
+            closeFd();
+            throw;
+        }
+        closeFd();
+        return result;
+    } catch (const ESpiHelperFailure& e) {
+        failure = e.what();
+    }
+    return nullptr;
+}
+
 bool TSpiload::ReadPicture() {
     FResultBitmap.reset();
+    FHelperFailure.clear();
     if (FExt == ".BMP") return ReadBmp();
     // A probe that found no reader leaves nothing to call.
     if (FChosen == nullptr) return false;
+    if (!options_.inProcess) {
+        FResultBitmap = ReadInHelper(FFileName, HelperIndex(FChosen), FHelperFailure);
+        return FResultBitmap != nullptr;
+    }
     return ReadThroughPlugin();
 }
 
-bool TSpiload::ReadBmp() {
-    auto bitmap = std::make_unique<Bitmap>();
-    try {
-        *bitmap = ReadBmpFile(FFileName);
-    } catch (const std::exception&) {
-        return false;
+int TSpiload::HelperIndex(const TSpi_plugin* plugin) const {
+    for (size_t i = 0; i < FPlugins.size(); ++i) {
+        if (FPlugins[i].get() == plugin) return static_cast<int>(i);
     }
-    // No plug-in was asked about this file, so an empty picture is simply a failed read.
-    if (bitmap->Empty()) return false;
-    FResultBitmap = std::move(bitmap);
-    return true;
+    return -1;
 }
 
-bool TSpiload::ReadThroughPlugin() {
-    TSpi_plugin& plugin = *FChosen;
-    const char* name = FFileName.c_str();
+bool TSpiload::ReadBmp() {
+    FResultBitmap = ReadBmpPicture(FFileName);
+    return FResultBitmap != nullptr;
+}
 
+void TSpiload::ReadFile(const std::string& fileName, std::unique_ptr<Bitmap>& picture,
+                        std::string& reason) {
+    picture.reset();
+    if (options_.inProcess) {
+        const std::lock_guard lock(readLock_);
+        if (!Probe(fileName)) {
+            reason = kNotAccepted;
+        } else if (!ReadPicture() || ResultBitmap() == nullptr) {
+            reason = Ext() == ".BMP" ? kBmpFailed : kPluginFailed;
+        } else {
+            picture = TakeResultBitmap();
+        }
+        return;
+    }
+    // The same steps as Probe and ReadPicture, on this caller's own helper.
+    if (AsciiUpper(ExtractFileExt(fileName)) == ".BMP") {
+        picture = ReadBmpPicture(fileName);
+        if (picture == nullptr) reason = kBmpFailed;
+        return;
+    }
+    std::string failure;
+    const int found = IsSpecialFile(fileName) ? -1 : FindReaderInHelper(fileName, failure);
+    if (found < 0) {
+        reason = failure.empty() ? kNotAccepted : failure;
+        return;
+    }
+    picture = ReadInHelper(fileName, found, failure);
+    if (picture == nullptr) reason = failure.empty() ? kPluginFailed : failure;
+}
+
+TSpiPluginAnswer CallPluginRead(const TSpi_plugin& plugin, const char* name) {
+    TSpiPluginAnswer answer;
     // Without GetPictureInfo the header of GetPicture's answer is the only size there is.
-    bool haveInfo = false;
-    int infoWidth = 0;
-    int infoHeight = 0;
     if (plugin.GetPictureInfo != nullptr) {
         SpiPictureInfo info{};
         if (plugin.GetPictureInfo(name, 0, SPI_INPUT_FILE, &info) != SPI_OK) {
             info = SpiPictureInfo{};
             if (plugin.GetPictureInfo(name, kRetryOffset, SPI_INPUT_FILE, &info) != SPI_OK) {
-                return false;
+                answer.result = TSpiPluginAnswer::PictureInfoFailed;
+                return answer;
             }
         }
-        MallocBlock text(info.hInfo);
-        infoWidth = info.width;
-        infoHeight = info.height;
-        if (infoWidth <= 0 || infoHeight <= 0 ||
-            int64_t{infoWidth} * int64_t{infoHeight} > kMaxPixels) {
-            return false;
+        SpiMallocBlock text(info.hInfo);
+        answer.infoWidth = info.width;
+        answer.infoHeight = info.height;
+        answer.haveInfo = true;
+        if (info.width <= 0 || info.height <= 0 ||
+            int64_t{info.width} * int64_t{info.height} > kMaxPixels) {
+            answer.result = TSpiPluginAnswer::SizeRefused;
+            return answer;
         }
-        haveInfo = true;
     }
 
     void* infoHandle = nullptr;
@@ -195,15 +531,23 @@ bool TSpiload::ReadThroughPlugin() {
         bitsHandle = nullptr;
         if (plugin.GetPicture(name, kRetryOffset, SPI_INPUT_FILE, &infoHandle, &bitsHandle, nullptr,
                               0) != SPI_OK) {
-            return false;
+            answer.result = TSpiPluginAnswer::PictureFailed;
+            return answer;
         }
     }
-    const MallocBlock infoBlock(infoHandle);
-    const MallocBlock bitsBlock(bitsHandle);
-    if (infoHandle == nullptr || bitsHandle == nullptr) return false;
+    answer.info.reset(infoHandle);
+    answer.bits.reset(bitsHandle);
+    answer.result = infoHandle == nullptr || bitsHandle == nullptr ? TSpiPluginAnswer::NoBlocks
+                                                                   : TSpiPluginAnswer::Ok;
+    return answer;
+}
 
-    std::unique_ptr<Bitmap> result = PluginDibToBitmap(
-        infoHandle, bitsHandle, haveInfo ? infoWidth : 0, haveInfo ? infoHeight : 0);
+bool TSpiload::ReadThroughPlugin() {
+    const TSpiPluginAnswer answer = CallPluginRead(*FChosen, FFileName.c_str());
+    if (answer.result != TSpiPluginAnswer::Ok) return false;
+    std::unique_ptr<Bitmap> result = PluginDibToBitmap(answer.info.get(), answer.bits.get(),
+                                                       answer.haveInfo ? answer.infoWidth : 0,
+                                                       answer.haveInfo ? answer.infoHeight : 0);
     if (result == nullptr) return false;
     FResultBitmap = std::move(result);
     return true;
@@ -214,8 +558,15 @@ std::unique_ptr<Bitmap> PluginDibToBitmap(void* infoBlock, void* bitsBlock, int 
     if (infoBlock == nullptr || bitsBlock == nullptr) return nullptr;
     // The blocks come from the plug-in's malloc: their usable sizes bound every read, whatever
     // the header claims about the colour table and the pixel rows.
-    const std::span info(static_cast<const uint8_t*>(infoBlock), malloc_usable_size(infoBlock));
-    const std::span bits(static_cast<const uint8_t*>(bitsBlock), malloc_usable_size(bitsBlock));
+    return PluginBlocksToBitmap(
+        std::span(static_cast<const uint8_t*>(infoBlock), malloc_usable_size(infoBlock)),
+        std::span(static_cast<const uint8_t*>(bitsBlock), malloc_usable_size(bitsBlock)),
+        expectWidth, expectHeight);
+}
+
+std::unique_ptr<Bitmap> PluginBlocksToBitmap(std::span<const uint8_t> info,
+                                             std::span<const uint8_t> bits, int expectWidth,
+                                             int expectHeight) {
     try {
         const DibHeader h = ReadDibHeader(info);
         // Plug-ins answer with a plain information header of uncompressed rows, never with more

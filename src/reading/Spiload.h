@@ -2,13 +2,18 @@
 // The Susie plug-in host: loads the plug-ins of a folder, collects their file masks, finds the
 // plug-in that reads a file and turns its answer into a bitmap. BMP files are read by the host
 // itself. The binary interface is include/zorvik/spi.h.
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/StringList.h"
+#include "reading/SpiHelperProtocol.h"
+#include "reading/SpiHostOptions.h"
 #include "zorvik/spi.h"
 
 namespace zorvik {
@@ -36,9 +41,13 @@ public:
     SpiGetPluginInfoFn GetPluginInfo = nullptr;
 };
 
+class TSpiHelper;
+
 class TSpiload {
 public:
-    TSpiload() = default;
+    TSpiload();
+    explicit TSpiload(TSpiHostOptions options);
+    ~TSpiload();
     TSpiload(const TSpiload&) = delete;
     TSpiload& operator=(const TSpiload&) = delete;
 
@@ -47,6 +56,10 @@ public:
     void LoadPlugins(const std::string& folder);
     // Appends (mask, format name) pairs of every plug-in to list; returns the number of pairs.
     int CollectMasks(StringList& list);
+    // The text of one information entry of a kept plug-in (GetPluginInfo with infono into a
+    // fresh 128-byte buffer): 0 the interface version, 1 its description. Empty when the
+    // plug-in has no such entry or no GetPluginInfo, or its helper failed.
+    std::string PluginInfoText(const TSpi_plugin& plugin, int infono);
     // Remembers the file and finds its reader; true when one was found (BMP always is).
     bool Probe(const std::string& fileName);
     // Reads the file last probed into ResultBitmap; true on success. A bad answer of a plug-in
@@ -66,10 +79,43 @@ public:
     // from more than one thread: the host's state and the plug-ins are not reentrant.
     std::mutex& ReadLock() { return readLock_; }
 
+    const TSpiHostOptions& Options() const { return options_; }
+    // Changes where the plug-ins run and the helper's limits; only before LoadPlugins.
+    void SetOptions(const TSpiHostOptions& options) { options_ = options; }
+    // Why the last Probe or ReadPicture failed when the helper was the cause (it crashed, was
+    // stopped by its limits or did not answer in time); empty for an ordinary failure.
+    const std::string& HelperFailure() const { return FHelperFailure; }
+    // Why the helper could not load the plug-ins (LoadPlugins then keeps none); empty when it
+    // could.
+    const std::string& LoadFailure() const { return FLoadFailure; }
+    // How far the helper closes itself in, for the plugins command (empty in process).
+    std::string IsolationText() const;
+
+    // Probe, ReadPicture and taking the bitmap in one, for the loader. Safe from several threads
+    // at once: in process it holds ReadLock; in helper mode each caller has a helper of its own
+    // and the members of the designed interface are not touched. On failure picture is null
+    // and reason tells why.
+    void ReadFile(const std::string& fileName, std::unique_ptr<Bitmap>& picture,
+                  std::string& reason);
+
 private:
     bool FindReader();
     bool ReadBmp();
     bool ReadThroughPlugin();
+    void LoadInHelper(const std::vector<std::string>& paths);
+    // Helper mode: the position in Plugins of the plug-in that accepts the file, -1 when none
+    // does; failure tells why when the helper was the cause.
+    int FindReaderInHelper(const std::string& fileName, std::string& failure);
+    // Helper mode: the picture read by the plug-in at position plugin of Plugins; null on
+    // failure, failure telling why when the helper was the cause.
+    std::unique_ptr<Bitmap> ReadInHelper(const std::string& fileName, int plugin,
+                                         std::string& failure);
+    // One call on a helper of the pool (started when needed). Throws ESpiHelperFailure.
+    spihelper::TSpiReply CallHelper(const spihelper::TSpiRequest& request, int fd, int& receivedFd);
+    // A helper nobody else uses now, started when needed; handed back by ReleaseHelper.
+    TSpiHelper& AcquireHelper();
+    void ReleaseHelper(TSpiHelper& helper);
+    int HelperIndex(const TSpi_plugin* plugin) const;
 
     std::string FFileName;
     std::string FExt;  // extension of FFileName, dot included, ASCII upper case
@@ -77,7 +123,40 @@ private:
     TSpi_plugin* FChosen = nullptr;
     std::unique_ptr<Bitmap> FResultBitmap;
     std::mutex readLock_;
+
+    TSpiHostOptions options_;
+    std::string FHelperFailure;
+    std::string FLoadFailure;
+    // Helper mode: the plug-in files the helpers load, each kept record's index among them, and
+    // the helpers, one per caller at a time.
+    std::vector<std::string> helperPaths_;
+    std::vector<int> helperIndex_;
+    std::vector<uint8_t> helloFlags_;
+    uint32_t isolation_ = 0;
+    std::mutex poolLock_;
+    std::vector<std::unique_ptr<TSpiHelper>> helpers_;
+    std::vector<TSpiHelper*> idleHelpers_;
 };
+
+// malloc'd memory handed over by a plug-in, released with free.
+struct SpiFree {
+    void operator()(void* p) const { std::free(p); }
+};
+using SpiMallocBlock = std::unique_ptr<void, SpiFree>;
+
+// What the entry points of one plug-in answered for one picture: GetPictureInfo (at offset 0,
+// then 128) when the plug-in has it, then GetPicture (at 0, then 128). The same steps whether the
+// plug-in runs in this process or in the helper.
+struct TSpiPluginAnswer {
+    enum Result { Ok, PictureInfoFailed, SizeRefused, PictureFailed, NoBlocks };
+    Result result = Ok;
+    bool haveInfo = false;
+    int infoWidth = 0;
+    int infoHeight = 0;
+    SpiMallocBlock info;  // the BITMAPINFO block
+    SpiMallocBlock bits;  // the pixel rows
+};
+TSpiPluginAnswer CallPluginRead(const TSpi_plugin& plugin, const char* name);
 
 // Turns the two blocks of a plug-in's GetPicture answer (a BITMAPINFO and the pixel rows, both
 // from malloc) into a bitmap, reading no further into either than malloc_usable_size allows.
@@ -85,5 +164,9 @@ private:
 // nullptr when the answer is refused (bad or cut-short header, table or rows, another size).
 std::unique_ptr<Bitmap> PluginDibToBitmap(void* infoBlock, void* bitsBlock, int expectWidth,
                                           int expectHeight);
+// The same for blocks of known size (the helper's answer).
+std::unique_ptr<Bitmap> PluginBlocksToBitmap(std::span<const uint8_t> info,
+                                             std::span<const uint8_t> bits, int expectWidth,
+                                             int expectHeight);
 
 }  // namespace zorvik

@@ -58,6 +58,9 @@ struct TSheetOptions {
     // Pictures drawn by area averaging (a smaller decode where the format allows it) instead of
     // the nearest rule.
     bool smooth = false;
+    // The Susie plug-ins run in the program itself, as designed, instead of in sandboxed helper
+    // processes. Read at start-up, before the plug-ins are loaded; kept in the settings file.
+    bool pluginsInProcess = false;
     // How the pictures are read, not stored in the settings file: threads that decode ahead of
     // the drawing (0: one per core) and the memory those reads may hold at once, in MiB.
     int jobs = 0;

@@ -8,7 +8,10 @@
 //   SPI_TEST_NO_PLUGININFO        does not export GetPluginInfo
 //   SPI_TEST_ONLY_AT_128          GetPictureInfo and GetPicture refuse offset 0
 // A comment line "#fault:NAME" in the file makes the answer wrong in the way NAME says (see the
-// end of GetPicture). Every call is logged; the tests read the log through SpiTestLog.
+// end of GetPicture). Every call is logged; the tests read the log through GetPluginInfo, so
+// that they can read it wherever the plug-in runs (in the program or in the helper process):
+//   1000  the log              1001  clears the log
+//   2000 + k  bytes 63k .. 63k+62 of the last header IsSupported saw, in hex
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -113,12 +116,22 @@ bool ReadPpm(const char* fileName, Ppm& ppm) {
 
 extern "C" {
 
-SPI_EXPORT const char* SpiTestLog() { return gLog.c_str(); }
-SPI_EXPORT void SpiTestClearLog() { gLog.clear(); }
-SPI_EXPORT const unsigned char* SpiTestLastHeader() { return gLastHeader; }
-
 #ifndef SPI_TEST_NO_PLUGININFO
 SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
+    if (infono == 1000) return AnswerCopy(gLog.c_str(), buf, buflen);
+    if (infono == 1001) {
+        gLog.clear();
+        return 0;
+    }
+    if (infono >= 2000 && infono < 2000 + (SPI_HEADER_BYTES + 62) / 63) {
+        std::string hex;
+        const int start = (infono - 2000) * 63;
+        for (int i = start; i < std::min(start + 63, SPI_HEADER_BYTES); ++i) {
+            hex += "0123456789abcdef"[gLastHeader[i] >> 4];
+            hex += "0123456789abcdef"[gLastHeader[i] & 15];
+        }
+        return AnswerCopy(hex.c_str(), buf, buflen);
+    }
     Log("GetPluginInfo(" + std::to_string(infono) + ")");
     switch (infono) {
         case 0:
@@ -247,8 +260,9 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
         Put32(info + 16, 3);  // BI_BITFIELDS, but no room for the masks after the header
         info = Shrunk(info, infoSize, 40);
     }
+    // Two rows short: one row could hide in the slack of a reused heap block.
     if (fault == "shortbits")
-        bits = Shrunk(bits, stride * size_t(ppm.height), stride * size_t(ppm.height - 1));
+        bits = Shrunk(bits, stride * size_t(ppm.height), stride * size_t(ppm.height - 2));
     if (fault == "nullbits") {
         std::free(bits);
         bits = nullptr;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SpiTestMode.h"
 #include "app/Startup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
@@ -318,6 +319,7 @@ TEST_P(SpiloadShipped, ReadsThePicture) {
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
     const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->FPluginsInProcess = test::TestHostOptions().inProcess;
     world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     ASSERT_EQ(world->FMasks.at(0),
@@ -393,6 +395,7 @@ TEST(SpiloadShippedDamage, CutAndDamagedFilesAreReadOrRefused) {
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
     const auto world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+    world->FPluginsInProcess = test::TestHostOptions().inProcess;
     world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> files = {
@@ -515,6 +518,7 @@ TEST(SpiloadShippedDamage, CutShortFilesGiveWhatWasDecoded) {
     TempDir dir;
     test::WriteFileText(dir.File("susieplg.cnf"), ZORVIK_SHIPPED_SPI_DIR);
     TStartup world(dir.Path() + "/", dir.Path() + "/");
+    world.FPluginsInProcess = test::TestHostOptions().inProcess;
     world.OpenReadingWorld();
     ASSERT_TRUE(world.FSusieReady);
     struct Case {

@@ -1,6 +1,5 @@
 // The Susie plug-in host against the test plug-ins of tests/plugins (copies of one PPM reader
 // built with different switches).
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SpiTestMode.h"
 #include "app/SusieStartup.h"
 #include "platform/Bitmap.h"
 #include "reading/LoadPicture.h"
@@ -136,23 +136,37 @@ void ExpectTestPicture(const Bitmap& bitmap, int width, int height, bool inverte
     }
 }
 
-// The call log of a test plug-in that the host has loaded from path.
-std::string PluginLog(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return "<not loaded>";
-    using LogFn = const char* (*)();
-    auto log = reinterpret_cast<LogFn>(dlsym(handle, "SpiTestLog"));
-    std::string text = log != nullptr ? log() : "<no log>";
-    dlclose(handle);
-    return text;
+// The plug-in record the host keeps for path; null when it did not keep it.
+const TSpi_plugin* KeptPlugin(const TSpiload& spi, const std::string& path) {
+    for (const auto& plugin : spi.Plugins()) {
+        if (plugin->path == path) return plugin.get();
+    }
+    return nullptr;
 }
 
-void ClearPluginLog(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return;
-    using ClearFn = void (*)();
-    if (auto clear = reinterpret_cast<ClearFn>(dlsym(handle, "SpiTestClearLog"))) clear();
-    dlclose(handle);
+// The call log of a test plug-in that the host has loaded from path (read through
+// GetPluginInfo, wherever the plug-in runs).
+std::string PluginLog(TSpiload& spi, const std::string& path) {
+    const TSpi_plugin* plugin = KeptPlugin(spi, path);
+    return plugin == nullptr ? "<not loaded>" : spi.PluginInfoText(*plugin, 1000);
+}
+
+void ClearPluginLog(TSpiload& spi, const std::string& path) {
+    if (const TSpi_plugin* plugin = KeptPlugin(spi, path)) spi.PluginInfoText(*plugin, 1001);
+}
+
+// The 2048 bytes IsSupported of the test plug-in at path saw last.
+std::vector<uint8_t> LastHeader(TSpiload& spi, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    const TSpi_plugin* plugin = KeptPlugin(spi, path);
+    if (plugin == nullptr) return bytes;
+    for (int k = 0; k * 63 < 2048; ++k) {
+        const std::string hex = spi.PluginInfoText(*plugin, 2000 + k);
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+    }
+    return bytes;
 }
 
 std::vector<std::string> KeptNames(const TSpiload& spi) {
@@ -195,7 +209,7 @@ TEST_P(SpiloadStartup, DecidesWorldMasksAndMessages) {
         WriteFileText(dir.File("susieplg.cnf"), text);
     }
 
-    TSpiload spi;
+    TSpiload spi(test::TestHostOptions());
     StringList masks;
     std::string pluginFolder;
     const std::string untouched = "<untouched>";
@@ -329,7 +343,7 @@ TEST(SpiloadStartupFiles, BrokenLibraryFileIsSkipped) {
     const std::string folder = MakePluginFolder(dir, {kA});
     WriteFileText(folder + "0broken.spi", "not a shared object");
     std::filesystem::create_directories(folder + "dir.spi");
-    TSpiload spi;
+    TSpiload spi(test::TestHostOptions());
     spi.LoadPlugins(folder);
     EXPECT_EQ(KeptNames(spi), (std::vector<std::string>{"a_ppm.spi"}));
 }
@@ -342,7 +356,7 @@ protected:
     std::string Load(const std::vector<PluginCopy>& copies) {
         const std::string folder = MakePluginFolder(dir_, copies);
         spi_.LoadPlugins(folder);
-        for (const auto& copy : copies) ClearPluginLog(folder + copy.name);
+        for (const auto& copy : copies) ClearPluginLog(spi_, folder + copy.name);
         return folder;
     }
     std::string WritePicture(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -352,7 +366,7 @@ protected:
     }
 
     TempDir dir_;
-    TSpiload spi_;
+    TSpiload spi_{test::TestHostOptions()};
 };
 
 TEST_F(SpiloadRead, FirstAcceptingPluginByFileNameReads) {
@@ -363,17 +377,17 @@ TEST_F(SpiloadRead, FirstAcceptingPluginByFileNameReads) {
     for (const Case& c : {Case{{{"a.spi", "ppm_plain"}, {"b.spi", "ppm_invert"}}, false},
                           Case{{{"a.spi", "ppm_invert"}, {"b.spi", "ppm_plain"}}, true}}) {
         TempDir local;
-        TSpiload spi;
+        TSpiload spi(test::TestHostOptions());
         const std::string folder = MakePluginFolder(local, c.plugins);
         spi.LoadPlugins(folder);
-        ClearPluginLog(folder + "b.spi");
+        ClearPluginLog(spi, folder + "b.spi");
         const std::string file = local.File("p.ppm");
         WriteFileBytes(file, MakePpm(5, 3));
         ASSERT_TRUE(spi.Probe(file));
         ASSERT_TRUE(spi.ReadPicture());
         ASSERT_NE(spi.ResultBitmap(), nullptr);
         ExpectTestPicture(*spi.ResultBitmap(), 5, 3, c.inverted);
-        EXPECT_EQ(PluginLog(folder + "b.spi"), "") << "the second plug-in must not be asked";
+        EXPECT_EQ(PluginLog(spi, folder + "b.spi"), "") << "the second plug-in must not be asked";
     }
 }
 
@@ -387,12 +401,7 @@ TEST_F(SpiloadRead, IsSupportedSeesFirst2048BytesThenZeros) {
         const std::string file = WritePicture("h.ppm", bytes);
         ASSERT_TRUE(spi_.Probe(file));
 
-        void* handle = dlopen((folder + kA.name).c_str(), RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(handle, nullptr);
-        using HeaderFn = const unsigned char* (*)();
-        auto header = reinterpret_cast<HeaderFn>(dlsym(handle, "SpiTestLastHeader"))();
-        std::vector<uint8_t> seen(header, header + 2048);
-        dlclose(handle);
+        const std::vector<uint8_t> seen = LastHeader(spi_, folder + kA.name);
         std::vector<uint8_t> expected(
             bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(size, 2048)));
         expected.resize(2048, 0);
@@ -409,7 +418,7 @@ TEST_F(SpiloadRead, BmpInAnyCaseReadWithoutAskingPlugins) {
         ASSERT_TRUE(spi_.ReadPicture()) << name;
         ExpectTestPicture(*spi_.ResultBitmap(), 4, 3);
     }
-    EXPECT_EQ(PluginLog(folder + kA.name), "");
+    EXPECT_EQ(PluginLog(spi_, folder + kA.name), "");
 }
 
 TEST_F(SpiloadRead, BadOrEmptyBmpFailsWithoutAskingPlugins) {
@@ -417,7 +426,7 @@ TEST_F(SpiloadRead, BadOrEmptyBmpFailsWithoutAskingPlugins) {
     // A good picture first: a failed read must not leave it behind.
     ASSERT_TRUE(spi_.Probe(WritePicture("good.ppm", MakePpm(2, 2))));
     ASSERT_TRUE(spi_.ReadPicture());
-    ClearPluginLog(folder + kA.name);
+    ClearPluginLog(spi_, folder + kA.name);
 
     std::vector<uint8_t> zeroWide = MakeBmp(1, 1);
     zeroWide[18] = 0;  // width 0
@@ -428,7 +437,7 @@ TEST_F(SpiloadRead, BadOrEmptyBmpFailsWithoutAskingPlugins) {
         EXPECT_EQ(spi_.ResultBitmap(), nullptr);
     }
     EXPECT_FALSE(spi_.Probe(dir_.File("missing.bmp")) && spi_.ReadPicture());
-    EXPECT_EQ(PluginLog(folder + kA.name), "");
+    EXPECT_EQ(PluginLog(spi_, folder + kA.name), "");
 }
 
 TEST_F(SpiloadRead, RetriesAtOffset128AndStartsGetPictureAt0) {
@@ -436,7 +445,7 @@ TEST_F(SpiloadRead, RetriesAtOffset128AndStartsGetPictureAt0) {
     ASSERT_TRUE(spi_.Probe(WritePicture("p.ppm", MakePpm(3, 2))));
     ASSERT_TRUE(spi_.ReadPicture());
     ExpectTestPicture(*spi_.ResultBitmap(), 3, 2);
-    EXPECT_EQ(PluginLog(folder + "a.spi"),
+    EXPECT_EQ(PluginLog(spi_, folder + "a.spi"),
               "IsSupported;GetPictureInfo(0);GetPictureInfo(128);GetPicture(0);GetPicture(128);");
 }
 
@@ -448,7 +457,7 @@ TEST_F(SpiloadRead, PluginsWithoutMasksOrOptionalEntryPointsStillRead) {
     for (const auto& [variant, masks] :
          {Case{"ppm_no_masks", 0}, Case{"ppm_no_plugininfo", 0}, Case{"ppm_no_pictureinfo", 1}}) {
         TempDir local;
-        TSpiload spi;
+        TSpiload spi(test::TestHostOptions());
         spi.LoadPlugins(MakePluginFolder(local, {{"x.spi", variant}}));
         ASSERT_EQ(spi.Plugins().size(), 1u) << variant;
         StringList pairs;
@@ -485,7 +494,7 @@ TEST_F(SpiloadRead, SpecialFilesAreRefusedWithoutAskingPlugins) {
         EXPECT_FALSE(spi_.Probe(dir_.File(name)) && spi_.ReadPicture());
         EXPECT_EQ(spi_.ResultBitmap(), nullptr);
     }
-    EXPECT_EQ(PluginLog(folder + kA.name), "");
+    EXPECT_EQ(PluginLog(spi_, folder + kA.name), "");
 }
 
 // Every answer of a plug-in is checked before use: a bad one is a failed read, never a crash.
@@ -540,7 +549,7 @@ TEST_F(SpiloadRead, HeaderHeightDisagreeingWithPictureInfoIsRefusedBeforeThePixe
     ASSERT_TRUE(spi_.Probe(WritePicture("p.ppm", MakePpm(3, 4, "tallerbyfar"))));
     EXPECT_FALSE(spi_.ReadPicture());
     EXPECT_EQ(spi_.ResultBitmap(), nullptr);
-    EXPECT_EQ(PluginLog(folder + kA.name), "IsSupported;GetPictureInfo(0);GetPicture(0);");
+    EXPECT_EQ(PluginLog(spi_, folder + kA.name), "IsSupported;GetPictureInfo(0);GetPicture(0);");
 }
 
 TEST_F(SpiloadRead, GrayPictureWithPalette) {
@@ -562,7 +571,7 @@ TEST(SpiloadLoadPicture, PluginWorldReadsOnlyThroughThePlugins) {
     TempDir dir;
     const std::string folder = MakePluginFolder(dir, {kA});
     WriteFileText(dir.File("susieplg.cnf"), folder);
-    TSpiload spi;
+    TSpiload spi(test::TestHostOptions());
     StringList masks;
     std::string pluginFolder;
     ASSERT_TRUE(InitSusie(spi, dir.Path() + "/", masks, pluginFolder, {}));

@@ -1,0 +1,205 @@
+#include "reading/SpiHelper.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "reading/SpiSocket.h"
+
+namespace zorvik {
+
+namespace {
+
+using namespace spihelper;
+using Clock = std::chrono::steady_clock;
+
+std::string SignalText(int signal) {
+    const char* text = sigdescr_np(signal);
+    return text != nullptr ? text : "signal " + std::to_string(signal);
+}
+
+std::string Seconds(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+}  // namespace
+
+std::string DefaultSpiHelperProgram() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path dir = self.parent_path();
+        for (const auto& candidate :
+             {dir / "zorvik-spi-host", dir / ".." / "libexec" / "zorvik" / "zorvik-spi-host"}) {
+            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        }
+    }
+#ifdef ZORVIK_BUILD_SPI_HOST
+    return ZORVIK_BUILD_SPI_HOST;
+#else
+    return "zorvik-spi-host";
+#endif
+}
+
+TSpiHelper::TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths)
+    : options_(std::move(options)), paths_(std::move(pluginPaths)) {
+    if (options_.helperProgram.empty()) options_.helperProgram = DefaultSpiHelperProgram();
+}
+
+TSpiHelper::~TSpiHelper() { Stop(); }
+
+void TSpiHelper::Spawn() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
+                                std::string(std::strerror(errno)));
+    }
+    // A call that runs past its time is stopped by the host; the CPU limit only backs that up.
+    const int cpuSeconds = options_.timeoutMs / 1000 + 2;
+    std::vector<std::string> args{options_.helperProgram, "3",
+                                  std::to_string(options_.addressSpaceBytes),
+                                  std::to_string(cpuSeconds)};
+    args.insert(args.end(), paths_.begin(), paths_.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const int error = errno;
+        close(pair[0]);
+        close(pair[1]);
+        throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
+                                std::string(std::strerror(error)));
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec: this process may have threads.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (pair[1] == 3) {
+            fcntl(3, F_SETFD, 0);
+        } else if (dup2(pair[1], 3) != 3) {
+            _exit(127);
+        }
+        // Nothing of the host but the standard streams and the socket goes along.
+        syscall(SYS_close_range, 4U, ~0U, 0U);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pair[1]);
+    pid_ = pid;
+    socket_ = pair[0];
+}
+
+const TSpiHelloReply& TSpiHelper::Start() {
+    if (pid_ > 0) return hello_;
+    Spawn();
+    TSpiHelloReply hello{};
+    int fd = -1;
+    Receive(&hello, sizeof(hello), &fd);
+    if (fd >= 0) close(fd);
+    if (hello.magic != kHelloMagic || hello.count != paths_.size()) {
+        Fail("The Susie plug-in helper answered out of turn");
+    }
+    hello_ = hello;
+    return hello_;
+}
+
+TSpiReply TSpiHelper::Call(const TSpiRequest& request, int fdToSend, int& receivedFd) {
+    receivedFd = -1;
+    Start();
+    if (!SendSpiMessage(socket_, &request, sizeof(request), fdToSend)) {
+        Fail(EndReason());
+    }
+    TSpiReply reply{};
+    Receive(&reply, sizeof(reply), &receivedFd);
+    reply.infoBuffer[kInfoBufferSize - 1] = '\0';
+    reply.refused[sizeof(reply.refused) - 1] = '\0';
+    return reply;
+}
+
+void TSpiHelper::Receive(void* data, size_t size, int* fd) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            Fail("The Susie plug-in did not answer within " + Seconds(options_.timeoutMs) +
+                 " and was stopped");
+        }
+        pollfd p{socket_, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;  // the deadline check above decides
+        break;
+    }
+    const ssize_t got = ReceiveSpiMessage(socket_, data, size, fd);
+    if (got == 0) Fail(EndReason());
+    if (got != static_cast<ssize_t>(size)) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+        Fail("The Susie plug-in helper answered out of turn");
+    }
+}
+
+std::string TSpiHelper::EndReason() {
+    if (pid_ <= 0) return "The Susie plug-in helper is not running";
+    // The socket closes as the process exits; give it a moment to become waitable.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && done == 0; ++i) {
+        done = waitpid(pid_, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (done == 0) {
+        kill(pid_, SIGKILL);
+        done = waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    if (done < 0) return "The Susie plug-in helper ended";
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGXCPU) return "The Susie plug-in used up its CPU time and was stopped";
+        if (signal == SIGSYS) {
+            return "The Susie plug-in was stopped by its sandbox (a forbidden system call)";
+        }
+        return "The Susie plug-in crashed (" + SignalText(signal) + ")";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        return "Cannot start the Susie plug-in helper " + options_.helperProgram;
+    }
+    return "The Susie plug-in helper ended (exit status " +
+           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+}
+
+void TSpiHelper::Fail(const std::string& reason) {
+    Stop();
+    throw ESpiHelperFailure(reason);
+}
+
+void TSpiHelper::Stop() {
+    if (socket_ >= 0) {
+        close(socket_);
+        socket_ = -1;
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+}  // namespace zorvik

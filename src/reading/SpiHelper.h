@@ -1,0 +1,58 @@
+#pragma once
+// One helper process zorvik-spi-host as the plug-in host sees it: started on first use with the
+// plug-in files to load, asked one thing at a time, and stopped (SIGKILL) when it ends, breaks
+// the protocol or does not answer in time. After a failure the next call starts a fresh helper.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "reading/SpiHelperProtocol.h"
+#include "reading/SpiHostOptions.h"
+
+namespace zorvik {
+
+// The helper failed a call: it crashed, was stopped by its limits or its sandbox, or did not
+// answer in time. The message is the reason for the user.
+class ESpiHelperFailure : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TSpiHelper {
+public:
+    TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths);
+    ~TSpiHelper();
+    TSpiHelper(const TSpiHelper&) = delete;
+    TSpiHelper& operator=(const TSpiHelper&) = delete;
+
+    // Starts the helper unless it runs and returns its hello reply. Throws ESpiHelperFailure.
+    const spihelper::TSpiHelloReply& Start();
+
+    // Sends the request (with fdToSend attached when >= 0) and waits for the reply; a
+    // descriptor that comes with it goes to receivedFd (-1 when none; the caller closes it).
+    // Throws ESpiHelperFailure, the helper then being stopped.
+    spihelper::TSpiReply Call(const spihelper::TSpiRequest& request, int fdToSend, int& receivedFd);
+
+private:
+    void Spawn();
+    // One message of exactly size bytes within the time left; throws ESpiHelperFailure.
+    void Receive(void* data, size_t size, int* fd);
+    [[noreturn]] void Fail(const std::string& reason);
+    // Why the helper process ended (waits for it, killing it when it lingers).
+    std::string EndReason();
+    void Stop();
+
+    TSpiHostOptions options_;
+    std::vector<std::string> paths_;
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    spihelper::TSpiHelloReply hello_{};
+};
+
+// The helper program beside this program (or, installed, in PREFIX/libexec/zorvik), else the
+// one of the build tree.
+std::string DefaultSpiHelperProgram();
+
+}  // namespace zorvik

@@ -1,0 +1,176 @@
+// zorvik-spi-host: runs the Susie plug-ins of the program in a process of their own. It loads the
+// plug-in files named on its command line, closes itself in (Sandbox.h) and then answers the
+// host's requests (reading/SpiHelperProtocol.h) one at a time until the host goes. Whatever a
+// plug-in does wrong ends at most this process; the host then fails that one read.
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reading/SpiHelperProtocol.h"
+#include "reading/SpiSocket.h"
+#include "reading/Spiload.h"
+#include "spihost/Sandbox.h"
+
+namespace zorvik::spihelper {
+namespace {
+
+using Plugins = std::vector<std::unique_ptr<TSpi_plugin>>;
+
+const TSpi_plugin* PluginAt(const Plugins& plugins, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= plugins.size()) return nullptr;
+    return plugins[static_cast<size_t>(index)].get();
+}
+
+void AnswerPluginInfo(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
+    std::memcpy(reply.infoBuffer, request.infoBuffer, kInfoBufferSize);
+    const TSpi_plugin* plugin = PluginAt(plugins, request.plugin);
+    if (plugin == nullptr || plugin->GetPluginInfo == nullptr) return;
+    reply.result = plugin->GetPluginInfo(request.number, reply.infoBuffer, kInfoBufferSize);
+}
+
+void AnswerFindReader(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
+    reply.result = -1;
+    for (size_t i = 0; i < plugins.size(); ++i) {
+        if (plugins[i] == nullptr) continue;
+        if (plugins[i]->IsSupported(request.name, request.header) != 0) {
+            reply.result = static_cast<int32_t>(i);
+            return;
+        }
+    }
+}
+
+// The two blocks, at their usable sizes (what the host would have read of them in process), in
+// a sealed memfd; -1 when there is no memory for it.
+int BlocksToMemfd(void* info, void* bits, TSpiReply& reply) {
+    reply.infoBytes = malloc_usable_size(info);
+    reply.bitsBytes = malloc_usable_size(bits);
+    const uint64_t total = reply.infoBytes + reply.bitsBytes;
+    const int fd = memfd_create("zorvik-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    void* map = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(total)) == 0) {
+        map = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    if (map == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    std::memcpy(map, info, reply.infoBytes);
+    std::memcpy(static_cast<uint8_t*>(map) + reply.infoBytes, bits, reply.bitsBytes);
+    munmap(map, total);
+    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int AnswerRead(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
+    const TSpi_plugin* plugin = PluginAt(plugins, request.plugin);
+    if (plugin == nullptr) {
+        reply.status = TSpiReadStatus::PictureFailed;
+        return -1;
+    }
+    const TSpiPluginAnswer answer = CallPluginRead(*plugin, request.name);
+    reply.haveInfo = answer.haveInfo ? 1 : 0;
+    reply.infoWidth = answer.infoWidth;
+    reply.infoHeight = answer.infoHeight;
+    switch (answer.result) {
+        case TSpiPluginAnswer::Ok:
+            break;
+        case TSpiPluginAnswer::PictureInfoFailed:
+            reply.status = TSpiReadStatus::PictureInfoFailed;
+            return -1;
+        case TSpiPluginAnswer::SizeRefused:
+            reply.status = TSpiReadStatus::SizeRefused;
+            return -1;
+        case TSpiPluginAnswer::PictureFailed:
+            reply.status = TSpiReadStatus::PictureFailed;
+            return -1;
+        case TSpiPluginAnswer::NoBlocks:
+            reply.status = TSpiReadStatus::NoBlocks;
+            return -1;
+    }
+    const int fd = BlocksToMemfd(answer.info.get(), answer.bits.get(), reply);
+    reply.status = fd >= 0 ? TSpiReadStatus::Ok : TSpiReadStatus::HelperError;
+    return fd;
+}
+
+int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** paths) {
+    auto hello = std::make_unique<TSpiHelloReply>();
+    hello->magic = kHelloMagic;
+    hello->count = static_cast<uint32_t>(count);
+    Plugins plugins(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto plugin = std::make_unique<TSpi_plugin>();
+        if (!plugin->Load(paths[i])) continue;  // unloaded again, as the host does in process
+        hello->flags[i] =
+            static_cast<uint8_t>(kKept | (plugin->GetPictureInfo != nullptr ? kHasPictureInfo : 0) |
+                                 (plugin->GetPluginInfo != nullptr ? kHasPluginInfo : 0));
+        plugins[static_cast<size_t>(i)] = std::move(plugin);
+    }
+    hello->isolation = EnterSandbox(socket, addressSpace);
+    if (!SendSpiMessage(socket, hello.get(), sizeof(*hello), -1)) return 1;
+
+    auto request = std::make_unique<TSpiRequest>();
+    for (;;) {
+        int pictureFd = -1;
+        const ssize_t got = ReceiveSpiMessage(socket, request.get(), sizeof(*request), &pictureFd);
+        if (got == 0) return 0;  // the host is gone
+        if (got != static_cast<ssize_t>(sizeof(*request))) return 3;
+        request->name[std::min<uint32_t>(request->nameLength, kMaxNameBytes)] = '\0';
+
+        TSpiReply reply{};
+        int answerFd = -1;
+        SetCurrentPicture(request->name, pictureFd);
+        LimitCallCpu(cpuSeconds);
+        try {
+            switch (request->op) {
+                case TSpiOp::PluginInfo:
+                    AnswerPluginInfo(plugins, *request, reply);
+                    break;
+                case TSpiOp::FindReader:
+                    AnswerFindReader(plugins, *request, reply);
+                    break;
+                case TSpiOp::Read:
+                    answerFd = AnswerRead(plugins, *request, reply);
+                    break;
+            }
+        } catch (...) {
+            // Nothing may be thrown across the interface; one that does fails the call.
+            reply.result = -1;
+            reply.status = TSpiReadStatus::Threw;
+        }
+        ClearCurrentPicture();
+        TakeRefused(reply.refused, sizeof(reply.refused));
+        if (pictureFd >= 0) close(pictureFd);
+        const bool sent = SendSpiMessage(socket, &reply, sizeof(reply), answerFd);
+        if (answerFd >= 0) close(answerFd);
+        if (!sent) return 1;
+    }
+}
+
+}  // namespace
+}  // namespace zorvik::spihelper
+
+int main(int argc, char** argv) {
+    using namespace zorvik::spihelper;
+    if (argc < kFirstPluginArgument) return 2;
+    // The helper lives no longer than the program that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int socket = std::atoi(argv[1]);
+    const uint64_t addressSpace = std::strtoull(argv[2], nullptr, 10);
+    const int cpuSeconds = std::atoi(argv[3]);
+    const int count = std::min(argc - kFirstPluginArgument, kMaxPlugins);
+    return Serve(socket, addressSpace, cpuSeconds, count, argv + kFirstPluginArgument);
+}

@@ -1,0 +1,131 @@
+// The plug-ins in sandboxed helper processes: whatever a plug-in does wrong fails that one read
+// with its reason, the program goes on, and the next picture reads (tests/plugins'
+// misbehaving.spi does what each picture asks).
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SpiTestMode.h"
+#include "platform/Bitmap.h"
+#include "platform/Color.h"
+#include "reading/LoadPicture.h"
+#include "reading/Spiload.h"
+#include "support/TempDir.h"
+
+namespace zorvik {
+namespace {
+
+using test::TempDir;
+using test::WriteFileText;
+
+class SpiloadSandbox : public testing::Test {
+protected:
+    void SetUp() override {
+        if (test::TestHostOptions().inProcess) GTEST_SKIP() << "these plug-ins would end the test";
+        const std::string folder = dir_.File("plugins");
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(ZORVIK_TEST_SPI_DIR) + "/misbehaving.spi",
+                                   folder + "/misbehaving.spi");
+        TSpiHostOptions options = test::TestHostOptions();
+        options.timeoutMs = 1000;
+        options.addressSpaceBytes = uint64_t{256} << 20;
+        spi_ = std::make_unique<TSpiload>(options);
+        spi_->LoadPlugins(folder);
+        ASSERT_EQ(spi_->Plugins().size(), 1u) << spi_->LoadFailure();
+    }
+
+    std::string Picture(const std::string& name, const std::string& word, char value = 'A') {
+        const std::string path = dir_.File(name);
+        WriteFileText(path, "ZBAD " + word + "\n" + std::string(1, value));
+        return path;
+    }
+
+    // Reads the picture through LoadPicture; the reason on failure, "" when it read.
+    std::string Read(const std::string& path, Bitmap& target) {
+        std::string reason;
+        return LoadPicture(target, path, spi_.get(), &reason) ? reason : "";
+    }
+
+    TempDir dir_;
+    std::unique_ptr<TSpiload> spi_;
+};
+
+TEST_F(SpiloadSandbox, EachMisbehaviourFailsOneReadWithItsReasonAndTheNextPictureReads) {
+    struct Case {
+        const char* word;
+        std::string reason;
+    };
+    const std::string failed = "The Susie plug-in failed to read this file";
+    const Case cases[] = {
+        {"segfault", "The Susie plug-in crashed (Segmentation fault)"},
+        {"abort", "The Susie plug-in crashed (Aborted)"},
+        {"throw", "The Susie plug-in threw an exception"},
+        {"loop", "The Susie plug-in did not answer within 1 s and was stopped"},
+        {"probe-loop", "The Susie plug-in did not answer within 1 s and was stopped"},
+        {"allocate", failed},
+        {"garbage", "The Susie plug-in crashed (Segmentation fault)"},
+        {"open-file", failed + "; its sandbox refused opening /etc/passwd"},
+        {"socket", failed + "; its sandbox refused opening a network socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Bitmap target(3, 3);
+        EXPECT_EQ(Read(Picture("bad.bad", c.word), target), c.reason);
+        EXPECT_TRUE(target.Empty());
+
+        const std::string good = Picture("good.bad", "ok", static_cast<char>(0x40));
+        ASSERT_EQ(Read(good, target), "");
+        ASSERT_EQ(target.Width(), 2);
+        EXPECT_EQ(target.PixelColor(1, 1), RGBColor(0x40, 0x40, 0x40));
+    }
+}
+
+// The designed interface says the same through HelperFailure, and a probe of a crashing plug-in
+// is no reader found.
+TEST_F(SpiloadSandbox, ProbeAndReadPictureReportTheHelperFailure) {
+    ASSERT_TRUE(spi_->Probe(Picture("a.bad", "segfault")));
+    EXPECT_FALSE(spi_->ReadPicture());
+    EXPECT_EQ(spi_->HelperFailure(), "The Susie plug-in crashed (Segmentation fault)");
+    EXPECT_FALSE(spi_->Probe(Picture("b.bad", "probe-loop")));
+    EXPECT_EQ(spi_->HelperFailure(), "The Susie plug-in did not answer within 1 s and was stopped");
+    ASSERT_TRUE(spi_->Probe(Picture("c.bad", "ok")));
+    EXPECT_TRUE(spi_->ReadPicture());
+    EXPECT_EQ(spi_->HelperFailure(), "");
+}
+
+// Several threads read at once, each on a helper of its own; one crashing helper spoils no other
+// thread's picture.
+TEST_F(SpiloadSandbox, ThreadsReadAtOnceOnHelpersOfTheirOwn) {
+    constexpr int kThreads = 3;
+    constexpr int kPictures = 8;
+    std::vector<std::string> outcome(kThreads * kPictures);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPictures; ++i) {
+                const int n = t * kPictures + i;
+                const bool bad = n % 5 == 4;
+                const std::string path = Picture("p" + std::to_string(n) + ".bad",
+                                                 bad ? "segfault" : "ok", static_cast<char>(n));
+                Bitmap target;
+                const std::string reason = Read(path, target);
+                outcome[static_cast<size_t>(n)] = !reason.empty() ? reason
+                                                  : target.PixelColor(0, 0) == RGBColor(n, n, n)
+                                                      ? "ok"
+                                                      : "wrong pixels";
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int n = 0; n < kThreads * kPictures; ++n) {
+        EXPECT_EQ(outcome[static_cast<size_t>(n)],
+                  n % 5 == 4 ? "The Susie plug-in crashed (Segmentation fault)" : "ok")
+            << "picture " << n;
+    }
+}
+
+}  // namespace
+}  // namespace zorvik
