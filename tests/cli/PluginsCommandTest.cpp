@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CliRun.h"
 #include "support/TempDir.h"
@@ -33,6 +34,7 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
              "\n"
              "Status: Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
              "WebP picture \n"
+             "{run}"
              "Plug-ins kept: 5\n  gif.spi\n  jpeg.spi\n  png.spi\n  tiff.spi\n  webp.spi\n"
              "Masks and formats: 5\n  *.gif\tGIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG "
              "picture\n"
@@ -46,22 +48,44 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
              "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
          "zorvik-cli: warning: No valid Susie plugin (Bad Folder)\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempDir home;
-        if (c.settings != nullptr) {
-            std::string text = c.settings;
-            text.replace(text.find("{dir}"), 5, shipped);
-            test::WriteFileText(home.File("susieplg.cnf"), text + "\n");
+    // Where the plug-ins run; own namespaces are not allowed everywhere, so they are left out of
+    // the comparison.
+    struct Mode {
+        std::vector<std::string> flags;
+        std::string run;
+    };
+    const Mode modes[] = {
+        {{}, "Plug-ins run: helper process (system-call filter, memory and CPU limits)\n"},
+        {{"--plugins-in-process"}, "Plug-ins run: none (plug-ins run in this process)\n"},
+    };
+    for (const auto& [flags, run] : modes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            SCOPED_TRACE(run);
+            TempDir home;
+            if (c.settings != nullptr) {
+                std::string text = c.settings;
+                text.replace(text.find("{dir}"), 5, shipped);
+                test::WriteFileText(home.File("susieplg.cnf"), text + "\n");
+            }
+            std::vector<std::string> args{"plugins", "--home", home.Path()};
+            args.insert(args.end(), flags.begin(), flags.end());
+            const test::CliResult r = RunCli(args);
+            EXPECT_EQ(r.status, 0);
+            std::string out = r.out;
+            if (const size_t at = out.find("(namespaces, "); at != std::string::npos) {
+                out.erase(at + 1, std::string("namespaces, ").size());
+            }
+            std::string expected = c.out;
+            if (const size_t at = expected.find("{run}"); at != std::string::npos) {
+                expected.replace(at, 5, run);
+            }
+            const std::string world = c.out.find("Loaded Susie") != std::string::npos
+                                          ? "World: Susie plug-ins\n"
+                                          : "World: built-in readers\n";
+            EXPECT_EQ(out, world + "Home folder: " + home.Path() + "/\n" + expected);
+            EXPECT_EQ(r.err, c.err);
         }
-        const test::CliResult r = RunCli({"plugins", "--home", home.Path()});
-        EXPECT_EQ(r.status, 0);
-        const std::string world = c.out.find("Loaded Susie") != std::string::npos
-                                      ? "World: Susie plug-ins\n"
-                                      : "World: built-in readers\n";
-        EXPECT_EQ(r.out, world + "Home folder: " + home.Path() + "/\n" + c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
 }
 #endif
 

@@ -30,7 +30,7 @@ _zorvik_cli() {
 
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
-        --recursive --help"
+        --recursive --plugins-in-process --plugins-in-helper --help"
     case $verb in
         "")
             COMPREPLY=($(compgen -W "make view decode plugins --help --version" -- "$cur")) ;;
@@ -48,12 +48,12 @@ _zorvik_cli() {
             fi ;;
         decode)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--home --format --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi ;;
         plugins)
-            COMPREPLY=($(compgen -W "--home --enable --disable --plugin-folder --help" -- "$cur")) ;;
+            COMPREPLY=($(compgen -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --help" -- "$cur")) ;;
     esac
 }
 complete -o filenames -F _zorvik_cli zorvik-cli
