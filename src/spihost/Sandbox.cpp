@@ -246,15 +246,35 @@ bool InstallFilter(int socket) {
 
 bool SetLimits(uint64_t addressSpaceBytes) {
     const rlimit none{0, 0};
-    const rlimit space{addressSpaceBytes, addressSpaceBytes};
     const rlimit files{256, 256};
     bool ok = setrlimit(RLIMIT_CORE, &none) == 0;
+#ifdef ZORVIK_SANITIZED_BUILD
+    // The sanitizer's shadow memory is reserved already and far larger than any sane limit.
+    (void)addressSpaceBytes;
+#else
+    const rlimit space{addressSpaceBytes, addressSpaceBytes};
     ok = setrlimit(RLIMIT_AS, &space) == 0 && ok;
+#endif
     ok = setrlimit(RLIMIT_NOFILE, &files) == 0 && ok;
     return ok;
 }
 
 }  // namespace
+
+void DefaultFatalSignals() {
+#ifdef ZORVIK_SANITIZED_BUILD
+    // Straight to the kernel: the sanitizer intercepts sigaction.
+    struct KernelSigaction {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        uint64_t mask;
+    } action{SIG_DFL, 0, nullptr, 0};
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        syscall(SYS_rt_sigaction, signal, &action, nullptr, sizeof(action.mask));
+    }
+#endif
+}
 
 uint32_t EnterSandbox(int socket, uint64_t addressSpaceBytes) {
     uint32_t isolation = 0;

@@ -7,7 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// Builds under AddressSanitizer or ThreadSanitizer: their runtime reserves terabytes of address
+// space and handles fatal signals itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORVIK_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZORVIK_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace zorvik::spihelper {
+
+// In a sanitizer build: puts the default action back on the fatal signals, so that a plug-in's
+// crash ends the helper by its signal as in any other build. Nothing otherwise.
+void DefaultFatalSignals();
 
 // Enters the sandbox; socket is the one descriptor to the host that stays usable. Returns the
 // kIsolated* bits of what could be set up. The plug-ins must be loaded before: no file opens

@@ -120,13 +120,16 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
         plugins[static_cast<size_t>(i)] = std::move(plugin);
     }
     hello->isolation = EnterSandbox(socket, addressSpace);
+    DefaultFatalSignals();
     if (!SendSpiMessage(socket, hello.get(), sizeof(*hello), -1)) return 1;
 
     auto request = std::make_unique<TSpiRequest>();
     for (;;) {
         int pictureFd = -1;
         const ssize_t got = ReceiveSpiMessage(socket, request.get(), sizeof(*request), &pictureFd);
-        if (got == 0) return 0;  // the host is gone
+        // The host is gone: leave at once (no exit handlers; a leak check could not run under
+        // the filter anyway).
+        if (got == 0) _exit(0);
         if (got != static_cast<ssize_t>(sizeof(*request))) return 3;
         request->name[std::min<uint32_t>(request->nameLength, kMaxNameBytes)] = '\0';
 

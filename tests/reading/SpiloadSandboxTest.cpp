@@ -13,6 +13,7 @@
 #include "platform/Color.h"
 #include "reading/LoadPicture.h"
 #include "reading/Spiload.h"
+#include "spihost/Sandbox.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -70,8 +71,15 @@ TEST_F(SpiloadSandbox, EachMisbehaviourFailsOneReadWithItsReasonAndTheNextPictur
         {"open-file", failed + "; its sandbox refused opening /etc/passwd"},
         {"socket", failed + "; its sandbox refused opening a network socket"},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.word);
+#ifdef ZORVIK_SANITIZED_BUILD
+        // No address-space limit under the sanitizer (its shadow memory is larger), and its own
+        // check of the garbage pointer ends the helper with its exit status.
+        if (c.word == std::string("allocate")) continue;
+        if (c.word == std::string("garbage"))
+            c.reason = "The Susie plug-in helper ended (exit status 1)";
+#endif
         Bitmap target(3, 3);
         EXPECT_EQ(Read(Picture("bad.bad", c.word), target), c.reason);
         EXPECT_TRUE(target.Empty());
