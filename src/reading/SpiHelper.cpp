@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -190,7 +192,32 @@ void TSpiHelper::Fail(const std::string& reason) {
     throw ESpiHelperFailure(reason);
 }
 
+void TSpiHelper::AdoptArea(int fd) {
+    // Sealed against shrinking, so the helper cannot cut the pages from under our mapping.
+    constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    struct stat st {};
+    if (seals < 0 || (seals & kSeals) != kSeals || fstat(fd, &st) != 0 || st.st_size <= 0) {
+        close(fd);
+        Fail("The Susie plug-in helper answered out of turn");
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) Fail("The Susie plug-in helper's answer does not fit in memory");
+    DropArea();
+    area_ = static_cast<const uint8_t*>(map);
+    areaSize_ = size;
+}
+
+void TSpiHelper::DropArea() {
+    if (area_ != nullptr) munmap(const_cast<uint8_t*>(area_), areaSize_);
+    area_ = nullptr;
+    areaSize_ = 0;
+}
+
 void TSpiHelper::Stop() {
+    DropArea();
     if (socket_ >= 0) {
         close(socket_);
         socket_ = -1;

@@ -4,6 +4,8 @@
 // the protocol or does not answer in time. After a failure the next call starts a fresh helper.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,15 @@ public:
     // Throws ESpiHelperFailure, the helper then being stopped.
     spihelper::TSpiReply Call(const spihelper::TSpiRequest& request, int fdToSend, int& receivedFd);
 
+    // Takes the transfer area the helper sent (see SpiHelperProtocol.h) in place of the last
+    // one; throws ESpiHelperFailure, stopping the helper, when it is no sealed area.
+    void AdoptArea(int fd);
+    // The transfer area as last sent; empty before the first.
+    std::span<const uint8_t> Area() const { return {area_, areaSize_}; }
+
 private:
     void Spawn();
+    void DropArea();
     // One message of exactly size bytes within the time left; throws ESpiHelperFailure.
     void Receive(void* data, size_t size, int* fd);
     [[noreturn]] void Fail(const std::string& reason);
@@ -49,6 +58,8 @@ private:
     pid_t pid_ = -1;
     int socket_ = -1;
     spihelper::TSpiHelloReply hello_{};
+    const uint8_t* area_ = nullptr;
+    size_t areaSize_ = 0;
 };
 
 // The helper program beside this program (or, installed, in PREFIX/libexec/zorvik), else the

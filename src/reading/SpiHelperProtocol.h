@@ -3,7 +3,9 @@
 // plug-ins in a sandbox. They travel over a SOCK_SEQPACKET socket pair, one message per request
 // and one per reply, as fixed-size records; descriptors go along as SCM_RIGHTS. The picture goes
 // in as a read-only descriptor of its file; the two blocks of GetPicture's answer come back in a
-// sealed memfd, so no pixels pass through the socket.
+// transfer area, a memfd that both keep mapped from call to call, so no pixels pass through the
+// socket and its pages are made once, not for every picture. The helper sends a new, larger area
+// (sealed against shrinking and growing) with the reply whose blocks do not fit the last one.
 //
 // Start: the helper receives the plug-in files on its command line, loads them, closes itself in
 // and sends one TSpiHelloReply. Then it answers one TSpiRequest at a time with a TSpiReply.
@@ -73,7 +75,7 @@ struct TSpiReply {
     int32_t haveInfo;  // Read: whether GetPictureInfo was called (and gave the size below)
     int32_t infoWidth;
     int32_t infoHeight;
-    uint64_t infoBytes;                // Read: the BITMAPINFO block, first in the memfd
+    uint64_t infoBytes;                // Read: the BITMAPINFO block, first in the area
     uint64_t bitsBytes;                // Read: the pixel block, right after it
     char infoBuffer[kInfoBufferSize];  // PluginInfo: the buffer after the call
     char refused[256];  // what the sandbox refused during the call (empty when nothing)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <system_error>
 
@@ -131,32 +132,19 @@ std::string RefusedNote(const TSpiReply& reply) {
     return std::string("; its sandbox refused ") + reply.refused;
 }
 
-// The pixel answer that came back in a memfd: sealed, so the helper can neither shrink it under
-// our mapping nor change it while it is converted.
-std::unique_ptr<Bitmap> BlocksFromMemfd(int fd, const TSpiReply& reply) {
-    constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    struct stat st {};
-    if (seals < 0 || (seals & kSeals) != kSeals || fstat(fd, &st) != 0) return nullptr;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (reply.infoBytes > size || reply.bitsBytes > size - reply.infoBytes ||
+// The pixel answer in the helper's transfer area. The information block is copied first (the
+// helper could change the area while we read); the rows are read where they are, every read
+// bounded by the area.
+std::unique_ptr<Bitmap> BlocksFromArea(std::span<const uint8_t> area, const TSpiReply& reply) {
+    if (reply.infoBytes > area.size() || reply.bitsBytes > area.size() - reply.infoBytes ||
         reply.infoBytes == 0 || reply.bitsBytes == 0) {
         return nullptr;
     }
-    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) return nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(map);
-    std::unique_ptr<Bitmap> result;
-    try {
-        result = PluginBlocksToBitmap(
-            std::span(bytes, reply.infoBytes), std::span(bytes + reply.infoBytes, reply.bitsBytes),
-            reply.haveInfo != 0 ? reply.infoWidth : 0, reply.haveInfo != 0 ? reply.infoHeight : 0);
-    } catch (...) {
-        munmap(map, size);
-        throw;
-    }
-    munmap(map, size);
-    return result;
+    const std::vector<uint8_t> info(area.begin(),
+                                    area.begin() + static_cast<long>(reply.infoBytes));
+    return PluginBlocksToBitmap(info, area.subspan(reply.infoBytes, reply.bitsBytes),
+                                reply.haveInfo != 0 ? reply.infoWidth : 0,
+                                reply.haveInfo != 0 ? reply.infoHeight : 0);
 }
 
 }  // namespace
@@ -243,6 +231,17 @@ void TSpiload::ReleaseHelper(TSpiHelper& helper) {
 }
 
 TSpiReply TSpiload::CallHelper(const TSpiRequest& request, int fd, int& receivedFd) {
+    TSpiReply reply{};
+    CallHelper(request, fd, [&](TSpiHelper&, const TSpiReply& r, int received) {
+        reply = r;
+        receivedFd = received;
+    });
+    return reply;
+}
+
+void TSpiload::CallHelper(
+    const TSpiRequest& request, int fd,
+    const std::function<void(TSpiHelper&, const TSpiReply&, int receivedFd)>& use) {
     TSpiHelper& helper = AcquireHelper();
     try {
         // A helper started again must have kept the same plug-ins, or the indexes mean others.
@@ -250,9 +249,12 @@ TSpiReply TSpiload::CallHelper(const TSpiRequest& request, int fd, int& received
         if (!std::equal(helloFlags_.begin(), helloFlags_.end(), hello.flags)) {
             throw ESpiHelperFailure("The Susie plug-in folder changed since start-up");
         }
-        TSpiReply reply = helper.Call(request, fd, receivedFd);
+        int receivedFd = -1;
+        const TSpiReply reply = helper.Call(request, fd, receivedFd);
+        // The helper stays this caller's while its answer is used: its transfer area is reused
+        // by its next call.
+        use(helper, reply, receivedFd);
         ReleaseHelper(helper);
-        return reply;
     } catch (...) {
         ReleaseHelper(helper);
         throw;
@@ -403,45 +405,33 @@ int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failu
 
 std::unique_ptr<Bitmap> TSpiload::ReadInHelper(const std::string& fileName, int plugin,
                                                std::string& failure) {
+    std::unique_ptr<Bitmap> result;
+    const auto use = [&](TSpiHelper& helper, const TSpiReply& reply, int areaFd) {
+        if (areaFd >= 0) helper.AdoptArea(areaFd);
+        switch (reply.status) {
+            case TSpiReadStatus::Ok:
+                result = BlocksFromArea(helper.Area(), reply);
+                break;
+            case TSpiReadStatus::Threw:
+                failure = "The Susie plug-in threw an exception" + RefusedNote(reply);
+                break;
+            case TSpiReadStatus::HelperError:
+                failure = "The Susie plug-in helper could not pass the picture on";
+                break;
+            default:
+                if (reply.refused[0] != '\0') failure = kPluginFailed + RefusedNote(reply);
+                break;
+        }
+    };
     try {
         const auto picture = MakePictureRequest(TSpiOp::Read, fileName);
         picture->request.plugin = helperIndex_.at(static_cast<size_t>(plugin));
-        int fd = -1;
-        const TSpiReply reply = CallHelper(picture->request, picture->Fd(), fd);
-        const auto closeFd = [&] {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        };
-        switch (reply.status) {
-            case TSpiReadStatus::Ok:
-                break;
-            case TSpiReadStatus::Threw:
-                closeFd();
-                failure = "The Susie plug-in threw an exception" + RefusedNote(reply);
-                return nullptr;
-            case TSpiReadStatus::HelperError:
-                closeFd();
-                failure = "The Susie plug-in helper could not pass the picture on";
-                return nullptr;
-            default:
-                closeFd();
-                if (reply.refused[0] != '\0') failure = kPluginFailed + RefusedNote(reply);
-                return nullptr;
-        }
-        if (fd < 0) return nullptr;
-        std::unique_ptr<Bitmap> result;
-        try {
-            result = BlocksFromMemfd(fd, reply);
-        } catch (...) {
-            closeFd();
-            throw;
-        }
-        closeFd();
-        return result;
+        CallHelper(picture->request, picture->Fd(), use);
     } catch (const ESpiHelperFailure& e) {
         failure = e.what();
+        result.reset();
     }
-    return nullptr;
+    return result;
 }
 
 bool TSpiload::ReadPicture() {

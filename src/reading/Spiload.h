@@ -4,6 +4,7 @@
 // itself. The binary interface is include/zorvik/spi.h.
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -112,6 +113,10 @@ private:
                                          std::string& failure);
     // One call on a helper of the pool (started when needed). Throws ESpiHelperFailure.
     spihelper::TSpiReply CallHelper(const spihelper::TSpiRequest& request, int fd, int& receivedFd);
+    // The same, with the answer used while the helper is still this caller's.
+    void CallHelper(
+        const spihelper::TSpiRequest& request, int fd,
+        const std::function<void(TSpiHelper&, const spihelper::TSpiReply&, int receivedFd)>& use);
     // A helper nobody else uses now, started when needed; handed back by ReleaseHelper.
     TSpiHelper& AcquireHelper();
     void ReleaseHelper(TSpiHelper& helper);

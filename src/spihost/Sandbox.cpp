@@ -173,6 +173,7 @@ bool InstallFilter(int socket) {
                              "readv",
                              "pread64",
                              "preadv",
+                             "pwrite64",
                              "write",
                              "writev",
                              "lseek",

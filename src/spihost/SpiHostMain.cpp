@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,33 +50,54 @@ void AnswerFindReader(const Plugins& plugins, TSpiRequest& request, TSpiReply& r
     }
 }
 
-// The two blocks, at their usable sizes (what the host would have read of them in process), in
-// a sealed memfd; -1 when there is no memory for it.
-int BlocksToMemfd(void* info, void* bits, TSpiReply& reply) {
+// The transfer area: a memfd mapped here and in the host, reused while the blocks fit.
+struct TransferArea {
+    int fd = -1;
+    uint8_t* map = nullptr;
+    uint64_t size = 0;
+};
+
+// Makes an area of at least size bytes, sealed so that neither side can change its size under
+// the other's mapping; false when there is no memory for it.
+bool NewArea(TransferArea& area, uint64_t size) {
+    TransferArea fresh;
+    fresh.size = std::max<uint64_t>(size, area.size + area.size / 4);
+    fresh.fd = memfd_create("zorvik-transfer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fresh.fd < 0) return false;
+    void* map = MAP_FAILED;
+    if (ftruncate(fresh.fd, static_cast<off_t>(fresh.size)) == 0 &&
+        fcntl(fresh.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0) {
+        map = mmap(nullptr, fresh.size, PROT_READ | PROT_WRITE, MAP_SHARED, fresh.fd, 0);
+    }
+    if (map == MAP_FAILED) {
+        close(fresh.fd);
+        return false;
+    }
+    fresh.map = static_cast<uint8_t*>(map);
+    if (area.map != nullptr) munmap(area.map, area.size);
+    if (area.fd >= 0) close(area.fd);
+    area = fresh;
+    return true;
+}
+
+// Copies the two blocks, at their usable sizes (what the host would have read of them in
+// process), into the area; the descriptor of a new area to send along, -1 when the old one
+// served, -2 when there is no memory for it.
+int BlocksToArea(TransferArea& area, void* info, void* bits, TSpiReply& reply) {
     reply.infoBytes = malloc_usable_size(info);
     reply.bitsBytes = malloc_usable_size(bits);
     const uint64_t total = reply.infoBytes + reply.bitsBytes;
-    const int fd = memfd_create("zorvik-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    void* map = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(total)) == 0) {
-        map = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    int sent = -1;
+    if (total > area.size) {
+        if (!NewArea(area, total)) return -2;
+        sent = area.fd;
     }
-    if (map == MAP_FAILED) {
-        close(fd);
-        return -1;
-    }
-    std::memcpy(map, info, reply.infoBytes);
-    std::memcpy(static_cast<uint8_t*>(map) + reply.infoBytes, bits, reply.bitsBytes);
-    munmap(map, total);
-    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    std::memcpy(area.map, info, reply.infoBytes);
+    std::memcpy(area.map + reply.infoBytes, bits, reply.bitsBytes);
+    return sent;
 }
 
-int AnswerRead(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
+int AnswerRead(const Plugins& plugins, TransferArea& area, TSpiRequest& request, TSpiReply& reply) {
     const TSpi_plugin* plugin = PluginAt(plugins, request.plugin);
     if (plugin == nullptr) {
         reply.status = TSpiReadStatus::PictureFailed;
@@ -101,9 +123,9 @@ int AnswerRead(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
             reply.status = TSpiReadStatus::NoBlocks;
             return -1;
     }
-    const int fd = BlocksToMemfd(answer.info.get(), answer.bits.get(), reply);
-    reply.status = fd >= 0 ? TSpiReadStatus::Ok : TSpiReadStatus::HelperError;
-    return fd;
+    const int fd = BlocksToArea(area, answer.info.get(), answer.bits.get(), reply);
+    reply.status = fd >= -1 ? TSpiReadStatus::Ok : TSpiReadStatus::HelperError;
+    return fd >= 0 ? fd : -1;
 }
 
 int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** paths) {
@@ -124,6 +146,7 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
     if (!SendSpiMessage(socket, hello.get(), sizeof(*hello), -1)) return 1;
 
     auto request = std::make_unique<TSpiRequest>();
+    TransferArea area;
     for (;;) {
         int pictureFd = -1;
         const ssize_t got = ReceiveSpiMessage(socket, request.get(), sizeof(*request), &pictureFd);
@@ -146,7 +169,7 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
                     AnswerFindReader(plugins, *request, reply);
                     break;
                 case TSpiOp::Read:
-                    answerFd = AnswerRead(plugins, *request, reply);
+                    answerFd = AnswerRead(plugins, area, *request, reply);
                     break;
             }
         } catch (...) {
@@ -157,9 +180,8 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
         ClearCurrentPicture();
         TakeRefused(reply.refused, sizeof(reply.refused));
         if (pictureFd >= 0) close(pictureFd);
-        const bool sent = SendSpiMessage(socket, &reply, sizeof(reply), answerFd);
-        if (answerFd >= 0) close(answerFd);
-        if (!sent) return 1;
+        // The area's descriptor stays open here: it is the area's.
+        if (!SendSpiMessage(socket, &reply, sizeof(reply), answerFd)) return 1;
     }
 }
 
