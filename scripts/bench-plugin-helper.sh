@@ -4,7 +4,7 @@
 # runs interleaved, medians of RUNS (default 3) per set of the peers' corpus (make bench-peers
 # builds it into bench-data/corpus).
 #
-# Usage: bench-plugin-helper.sh [BUILD_DIR]   (default build)
+# Usage: bench-plugin-helper.sh [BUILD_DIR]   (default build); FLAGS adds make flags (--jobs 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -36,12 +36,13 @@ for set in $SETS; do
             # run 0 warms the caches and is not counted
             target=/dev/null
             ((i > 0)) && target=${log[$mode]}
-            /usr/bin/time -f '%e %M' -a -o "$target" "$CLI" "${job[@]}" $flag "${files[@]}" \
+            /usr/bin/time -f '%e %M' -a -o "$target" "$CLI" "${job[@]}" ${FLAGS:-} $flag "${files[@]}" \
                 >/dev/null 2>"$out/$mode.err" || true
         done
     done
     h=$(awk '{print $1}' "${log[helper]}" | median)
     p=$(awk '{print $1}' "${log[inprocess]}" | median)
-    printf '%s: %d files  helper %ss  in process %ss  helper/in process %s\n' "$set" \
-        "${#files[@]}" "$h" "$p" "$(awk -v h="$h" -v p="$p" 'BEGIN {printf "%.3f", h / p}')"
+    printf '%s: %d files  helper %ss  in process %ss  helper/in process %s  (unread: %d, %d)\n' \
+        "$set" "${#files[@]}" "$h" "$p" "$(awk -v h="$h" -v p="$p" 'BEGIN {printf "%.3f", h / p}')" \
+        "$(wc -l < "$out/helper.err")" "$(wc -l < "$out/inprocess.err")"
 done
