@@ -17,6 +17,9 @@ constexpr int kSettingsLineCount = 19;
 constexpr int kQualityFloor = 25;  // a saved quality below this is read back as this
 constexpr const char* kEndMarker = "Config End";
 constexpr std::string_view kSmoothKey = "smooth";
+constexpr std::string_view kAutoOrientKey = "autoorient";
+constexpr std::string_view kColorManageKey = "colormanage";
+constexpr std::string_view kBlendAlphaKey = "blendalpha";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -67,6 +70,9 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     // Options beyond the nineteen lines follow the marker as key=value, written only when they
     // differ from their default, so a file of default options is the designed file.
     if (options.smooth) lines.push_back(std::string(kSmoothKey) + "=1");
+    if (!options.autoOrient) lines.push_back(std::string(kAutoOrientKey) + "=0");
+    if (!options.colorManage) lines.push_back(std::string(kColorManageKey) + "=0");
+    if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     return lines;
 }
 
@@ -119,8 +125,12 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         const std::string_view line = lines[i];
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        if (line.substr(0, equals) == kSmoothKey)
-            options.smooth = ParseIntOrZero(line.substr(equals + 1)) != 0;
+        const std::string_view key = line.substr(0, equals);
+        const bool on = ParseIntOrZero(line.substr(equals + 1)) != 0;
+        if (key == kSmoothKey) options.smooth = on;
+        if (key == kAutoOrientKey) options.autoOrient = on;
+        if (key == kColorManageKey) options.colorManage = on;
+        if (key == kBlendAlphaKey) options.blendAlpha = on;
     }
 }
 

@@ -16,7 +16,9 @@
 // error to the user.
 //
 // Options the nineteen lines do not hold follow "Config End" as key=value lines, each written only
-// when it differs from its default: smooth=1 (pictures drawn by area averaging).
+// when it differs from its default: smooth=1 (pictures drawn by area averaging), autoorient=0
+// (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
+// applied), blendalpha=0 (alpha channels not composited over the background).
 #include <string>
 
 #include "platform/StringList.h"

@@ -7,6 +7,7 @@
 
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "platform/Sampling.h"
 
 namespace zorvik {
 
@@ -58,6 +59,11 @@ struct TSheetOptions {
     // Pictures drawn by area averaging (a smaller decode where the format allows it) instead of
     // the nearest rule.
     bool smooth = false;
+    // Pictures shown as their files ask: turned upright by their Exif orientation, converted to
+    // sRGB from their colour profile, their alpha channel composited over the background.
+    bool autoOrient = true;
+    bool colorManage = true;
+    bool blendAlpha = true;
     // How the pictures are read, not stored in the settings file: threads that decode ahead of
     // the drawing (0: one per core) and the memory those reads may hold at once, in MiB.
     int jobs = 0;
@@ -81,5 +87,8 @@ struct TSheetOptions {
 
 // Number of sheets for pictureCount pictures on a divX x divY grid: rounded up, 0 for none.
 int PageCount(int pictureCount, int divX, int divY);
+
+// How the pictures of a sheet are shown: as the options ask, over the sheet's background.
+TPictureLook PictureLook(const TSheetOptions& options);
 
 }  // namespace zorvik
