@@ -86,7 +86,7 @@ void ShowColours(Bitmap& picture, const Bitmap* inverseAlpha, bool ownAlpha,
                  const Showing& showing) {
     if (!showing.iccProfile.empty()) ConvertToSrgb(picture, showing.iccProfile);
     if (inverseAlpha != nullptr) {
-        picture = BlendOver(picture, *inverseAlpha, showing.look.background);
+        TakePicture(picture, BlendOver(picture, *inverseAlpha, showing.look.background));
     } else if (ownAlpha) {
         BlendOwnAlpha(picture, showing.look.background);
     }
@@ -102,7 +102,7 @@ void FinishWhole(Bitmap& target, Bitmap& whole, const Bitmap* inverseAlpha,
     TSampling* sampling = target.Sampling;
     if (sampling == nullptr || !sampling->drawSize || whole.Empty()) {
         ShowColours(whole, inverseAlpha, ownAlpha, showing);
-        if (showing.orientation != 1) whole = Upright(whole, showing.orientation);
+        if (showing.orientation != 1) TakePicture(whole, Upright(whole, showing.orientation));
         if (&target != &whole) TakePicture(target, std::move(whole));
         return;
     }
