@@ -45,8 +45,8 @@ int FuzzIcc(const uint8_t* data, size_t size) {
     for (const bool inverted : {false, true}) {
         const TCmykToSrgb cmyk(profile, inverted);
         if (!cmyk.Valid()) continue;
-        const uint8_t samples[4 * 5] = {0, 0, 0, 0, 255, 255, 255, 255, 10, 200, 30, 90,
-                                        128, 128, 128, 128, 1, 2, 3, 4};
+        const uint8_t samples[4 * 5] = {0,  0,  0,   0,   255, 255, 255, 255, 10, 200,
+                                        30, 90, 128, 128, 128, 128, 1,   2,   3,  4};
         uint8_t bgr[3 * 5] = {};
         cmyk.Convert(samples, bgr, 5);
     }

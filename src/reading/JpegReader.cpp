@@ -211,6 +211,62 @@ bool DecodeSampledRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, T
     return true;
 }
 
+// Phase 2, smooth sampling of a progressive picture at 1/8 of its size: each output pixel then
+// takes only the first coefficients of its blocks (the DC alone, or the top-left 2 x 2 of a
+// chroma component scaled up by the IDCT instead of upsampled), so the scans after those that
+// complete them (the bulk of the data: the finer AC coefficients) are not read. The pixels are
+// those a decode of every scan gives at this scale. Every output row is fed (areas take them all).
+bool DecodeRowsFromFirstCoefficients(Decoder* d, PixelKind kind, const TCmykToSrgb* profile,
+                                     TRowSampler* sampler, uint8_t* row) {
+    j_decompress_ptr cinfo = &d->cinfo;
+    if (setjmp(d->err.jump) != 0) return false;
+    cinfo->buffered_image = TRUE;
+    jpeg_start_decompress(cinfo);
+    // The coefficients an s x s IDCT reads lie within the first ones of the zigzag order:
+    // 1 x 1 reads coefficient 0, 2 x 2 up to 4, 4 x 4 up to 24.
+    const auto lastNeeded = [](int size) {
+        return size <= 1 ? 0 : size == 2 ? 4 : size <= 4 ? 24 : 63;
+    };
+    const auto allKnown = [&] {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+#if JPEG_LIB_VERSION >= 70
+            const int size = cinfo->comp_info[c].DCT_h_scaled_size;
+#else
+            const int size = cinfo->comp_info[c].DCT_scaled_size;
+#endif
+            for (int k = 0; k <= lastNeeded(size); ++k)
+                if (cinfo->coef_bits[c][k] != 0) return false;
+        }
+        return true;
+    };
+    // A scan's precision is recorded when it starts; it counts once the scan is complete.
+    for (;;) {
+        const int status = jpeg_consume_input(cinfo);
+        if (status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI) break;
+        if (status == JPEG_SCAN_COMPLETED && allKnown()) break;
+    }
+    jpeg_start_output(cinfo, cinfo->input_scan_number);
+    const JDIMENSION width = cinfo->output_width;
+    const bool cmyk = kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk;
+    JSAMPARRAY samples =
+        cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                 width * static_cast<JDIMENSION>(cinfo->output_components), 1);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const auto y = static_cast<int>(cinfo->output_scanline);
+        jpeg_read_scanlines(cinfo, samples, 1);
+        if (y != sampler->NextRow()) continue;
+        if (cmyk) {
+            CmykToBgr(kind, profile, samples[0], row, width);
+            sampler->Put(y, row);
+        } else {
+            sampler->Put(y, samples[0]);
+        }
+    }
+    jpeg_finish_output(cinfo);
+    jpeg_abort_decompress(cinfo);
+    return true;
+}
+
 std::vector<RGBQuad> GreyPalette() {
     std::vector<RGBQuad> palette(256);
     for (int i = 0; i < 256; ++i) {
@@ -277,8 +333,9 @@ Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling,
     const int uprightWidth = static_cast<int>(swapped ? height : width);
     const int uprightHeight = static_cast<int>(swapped ? width : height);
     const auto [drawWidth, drawHeight] = sampling->drawSize(uprightWidth, uprightHeight);
+    int num = 8;
     if (sampling->smooth && drawWidth > 0 && drawHeight > 0) {
-        const int num = SmoothScale(uprightWidth, uprightHeight, drawWidth, drawHeight);
+        num = SmoothScale(uprightWidth, uprightHeight, drawWidth, drawHeight);
         if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
     }
     sampling->Hold(DecoderBytes(d.cinfo) +
@@ -287,7 +344,9 @@ Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling,
                         static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
                         sampling->smooth, orientation);
     std::vector<uint8_t> row(static_cast<size_t>(d.cinfo.output_width) * 3);
-    if (!DecodeSampledRows(&d, kind, converter.get(), &sampler, row.data()))
+    const bool firstCoefficients = sampler.Smooth() && num == 1 && d.cinfo.progressive_mode;
+    if (!(firstCoefficients ? DecodeRowsFromFirstCoefficients : DecodeSampledRows)(
+            &d, kind, converter.get(), &sampler, row.data()))
         throw EInvalidGraphic(d.err.message);
     sampling->sampled = true;
     sampling->pictureWidth = uprightWidth;
