@@ -18,13 +18,15 @@ int FuzzJpeg(const uint8_t* data, size_t size);       // LoadPicture on a .jpg f
 int FuzzSettings(const uint8_t* data, size_t size);   // zorvik.cfg
 int FuzzList(const uint8_t* data, size_t size);       // list files and clipboard text
 int FuzzPage(const uint8_t* data, size_t size);       // a page read back by LinkNextPages
+int FuzzExif(const uint8_t* data, size_t size);       // Exif and ICC tags of a file's head
+int FuzzIcc(const uint8_t* data, size_t size);        // an ICC profile applied to pictures
 
 struct FuzzTarget {
     std::string_view name;  // also the folder name under fuzz/corpus and fuzz/crashers
     FuzzFunction function;
 };
 
-inline constexpr std::array<FuzzTarget, 7> kFuzzTargets{{
+inline constexpr std::array<FuzzTarget, 9> kFuzzTargets{{
     {"png", FuzzPng},
     {"bmp", FuzzBmp},
     {"plugin_dib", FuzzPluginDib},
@@ -32,6 +34,8 @@ inline constexpr std::array<FuzzTarget, 7> kFuzzTargets{{
     {"settings", FuzzSettings},
     {"list", FuzzList},
     {"page", FuzzPage},
+    {"exif", FuzzExif},
+    {"icc", FuzzIcc},
 }};
 
 }  // namespace zorvik::fuzz

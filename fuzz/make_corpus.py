@@ -145,6 +145,83 @@ def jpeg_seeds():
             save("jpeg", name + ".jpg", out)
 
 
+# ---- ICC profiles and Exif blocks ----
+def s15(v):
+    return struct.pack(">i", round(v * 65536))
+
+
+def icc(space, tags, device_class=b"mntr"):
+    """A version 2 profile: header, tag table, tag data (each padded to 4 bytes)."""
+    table, data = b"", b""
+    offset = 128 + 4 + 12 * len(tags)
+    for sig, body in tags:
+        body += b"\0" * (-len(body) % 4)
+        table += sig + struct.pack(">II", offset + len(data), len(body))
+        data += body
+    size = offset + len(data)
+    header = struct.pack(">I", size) + b"lcms" + bytes([2, 0x10, 0, 0]) + device_class + space
+    header += b"XYZ " + b"\0" * 12 + b"acsp" + b"\0" * 24
+    header += s15(0.9642) + s15(1.0) + s15(0.8249)  # the PCS illuminant, D50
+    header += b"\0" * (128 - len(header))
+    return header + struct.pack(">I", len(tags)) + table + data
+
+
+def xyz(x, y, z):
+    return b"XYZ \0\0\0\0" + s15(x) + s15(y) + s15(z)
+
+
+def gamma(g):
+    return b"curv\0\0\0\0" + struct.pack(">IH", 1, round(g * 256))
+
+
+def desc(text):
+    return b"desc\0\0\0\0" + struct.pack(">I", len(text) + 1) + text + b"\0" + b"\0" * 79
+
+
+def rgb_profile():
+    # Primaries of a wide-gamut space, adapted to D50.
+    return icc(b"RGB ", [(b"desc", desc(b"wide")), (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+                         (b"rXYZ", xyz(0.6097, 0.3111, 0.0195)),
+                         (b"gXYZ", xyz(0.2053, 0.6257, 0.0609)),
+                         (b"bXYZ", xyz(0.1492, 0.0632, 0.7446)), (b"rTRC", gamma(2.2)),
+                         (b"gTRC", gamma(2.2)), (b"bTRC", gamma(2.2))])
+
+
+def grey_profile():
+    return icc(b"GRAY", [(b"desc", desc(b"grey")), (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+                         (b"kTRC", gamma(1.8))])
+
+
+def tiff_orientation(value, big=True):
+    o = ">" if big else "<"
+    return (b"MM" if big else b"II") + struct.pack(o + "HI", 42, 8) + struct.pack(
+        o + "HHHIHHI", 1, 0x0112, 3, 1, value, 0, 0)
+
+
+def icc_seeds():
+    save("icc", "rgb.icc", rgb_profile())
+    save("icc", "grey.icc", grey_profile())
+
+
+def exif_seeds():
+    save("exif", "tiff-be.bin", tiff_orientation(6))
+    save("exif", "tiff-le.bin", tiff_orientation(8, False))
+    soi = b"\xff\xd8"
+    exif = b"Exif\0\0" + tiff_orientation(3)
+    app1 = b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif
+    profile = rgb_profile()
+    half = len(profile) // 2
+    app2 = b""
+    for number, part in ((1, profile[:half]), (2, profile[half:])):
+        body = b"ICC_PROFILE\0" + bytes([number, 2]) + part
+        app2 += b"\xff\xe2" + struct.pack(">H", len(body) + 2) + body
+    save("exif", "head.jpg", soi + app1 + app2 + b"\xff\xda\0\x02")
+    ihdr = chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+    iccp = chunk(b"iCCP", b"wide\0\0" + zlib.compress(profile))
+    save("exif", "head.png", b"\x89PNG\r\n\x1a\n" + ihdr + chunk(b"eXIf", tiff_orientation(5)) + iccp
+         + chunk(b"IDAT", zlib.compress(b"\0\0\0\0")) + chunk(b"IEND", b""))
+
+
 # ---- text files ----
 def text_seeds():
     lines = ["40", "50", "700", "500", "PFX", "/out/dir", "3", "12", "4", "0", "2", "0", "80", "1",
@@ -172,6 +249,8 @@ if __name__ == "__main__":
     bmp_seeds()
     jpeg_seeds()
     text_seeds()
+    icc_seeds()
+    exif_seeds()
     for target in sorted(os.listdir(ROOT)):
         files = os.listdir(os.path.join(ROOT, target))
         print(f"{target}: {len(files)} files, {sum(os.path.getsize(os.path.join(ROOT, target, f)) for f in files)} bytes")

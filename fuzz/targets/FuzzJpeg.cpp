@@ -1,11 +1,13 @@
 // The JPEG path as the program takes it: LoadPicture on a file named .jpg (in the built-in
-// world). The bytes are written to one temporary file per process.
+// world), read whole as stored, and sampled (nearest and smooth) and shown as the file asks
+// (Exif orientation, ICC profile). The bytes are written to one temporary file per process.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "FuzzTargets.h"
 #include "reading/LoadPicture.h"
@@ -48,12 +50,21 @@ int FuzzJpeg(const uint8_t* data, size_t size) {
     if (file == nullptr) std::abort();  // no place for the input: nothing would be tested
     const bool written = std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) != 0 || !written) std::abort();
-    Bitmap target;
-    std::string reason;
-    const bool failed = LoadPicture(target, name, nullptr, &reason);
+    for (const int mode : {0, 1, 2}) {
+        TSampling sampling;
+        sampling.look.autoOrient = sampling.look.colorManage = sampling.look.blendAlpha = true;
+        sampling.smooth = mode == 2;
+        if (mode > 0)
+            sampling.drawSize = [](int w, int h) { return std::pair{w / 9 + 1, h / 9 + 1}; };
+        Bitmap target;
+        if (mode > 0) target.Sampling = &sampling;
+        std::string reason;
+        const bool failed = LoadPicture(target, name, nullptr, &reason);
+        // A failure always says why and leaves no picture; a success always has one.
+        if (failed != target.Empty() || failed == reason.empty()) std::abort();
+        if (!failed && mode > 0 && !sampling.sampled) std::abort();
+    }
     std::remove(name.c_str());
-    // A failure always says why and leaves no picture; a success always has one.
-    if (failed != target.Empty() || failed == reason.empty()) std::abort();
     return 0;
 }
 

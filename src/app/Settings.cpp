@@ -18,6 +18,9 @@ constexpr int kQualityFloor = 25;  // a saved quality below this is read back as
 constexpr const char* kEndMarker = "Config End";
 constexpr std::string_view kSmoothKey = "smooth";
 constexpr std::string_view kPluginsInProcessKey = "plugins-in-process";
+constexpr std::string_view kAutoOrientKey = "autoorient";
+constexpr std::string_view kColorManageKey = "colormanage";
+constexpr std::string_view kBlendAlphaKey = "blendalpha";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -69,6 +72,9 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     // differ from their default, so a file of default options is the designed file.
     if (options.smooth) lines.push_back(std::string(kSmoothKey) + "=1");
     if (options.pluginsInProcess) lines.push_back(std::string(kPluginsInProcessKey) + "=1");
+    if (!options.autoOrient) lines.push_back(std::string(kAutoOrientKey) + "=0");
+    if (!options.colorManage) lines.push_back(std::string(kColorManageKey) + "=0");
+    if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     return lines;
 }
 
@@ -125,6 +131,9 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         const bool on = ParseIntOrZero(line.substr(equals + 1)) != 0;
         if (key == kSmoothKey) options.smooth = on;
         if (key == kPluginsInProcessKey) options.pluginsInProcess = on;
+        if (key == kAutoOrientKey) options.autoOrient = on;
+        if (key == kColorManageKey) options.colorManage = on;
+        if (key == kBlendAlphaKey) options.blendAlpha = on;
     }
 }
 

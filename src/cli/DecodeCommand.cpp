@@ -10,6 +10,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/PictureOutput.h"
+#include "cli/SheetFlags.h"
 #include "platform/Bitmap.h"
 
 namespace zorvik {
@@ -22,6 +23,7 @@ struct DecodeArgs {
     std::string picture;
     std::string output;
     std::string format;
+    cli::TLookFlags look;
 };
 
 std::string TransparencyText(const Bitmap& bmp) {
@@ -33,19 +35,29 @@ std::string TransparencyText(const Bitmap& bmp) {
 
 int RunDecode(const DecodeArgs& args) {
     cli::TPictureOutput output;
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home, args.pluginMode);
+    // Shown as on a sheet: the settings' options and background, then the flags.
+    TSheetOptions options;
+    TSavedWindowState window;
+    startup->ReadSettings(options, window);
     try {
         output = cli::ResolvePictureOutput(args.output, args.format);
+        args.look.Apply(options);
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli decode: %s\n", e.what());
         return cli::kExitUsage;
     }
-    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home, args.pluginMode);
     cli::OpenReadingWorld(*startup);
+    TSampling shown;
+    shown.look = PictureLook(options);
     Bitmap picture;
+    picture.Sampling = &shown;
     std::string reason;
     const PictureLoader load =
         startup->Loader([&](const std::string&, const std::string& why) { reason = why; });
-    if (load(picture, args.picture)) {
+    const bool failed = load(picture, args.picture);
+    picture.Sampling = nullptr;
+    if (failed) {
         cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
         return cli::kExitFailed;
     }
@@ -73,7 +85,8 @@ void AddDecodeCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "decode",
         "Read PICTURE as the sheet maker does (built-in readers, or the Susie plug-ins of the "
-        "home folder) and write it to OUT: .ppm (binary PPM), .png or .jpg by the extension; - "
+        "home folder; upright, in sRGB, transparency over the settings' sheet background, unless "
+        "turned off) and write it to OUT: .ppm (binary PPM), .png or .jpg by the extension; - "
         "is standard output (PPM, or --format); a device or pipe is written to, never replaced. "
         "Prints WIDTHxHEIGHT, the bits per pixel and the transparent colour (on stderr when the "
         "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
@@ -84,6 +97,7 @@ void AddDecodeCommand(CLI::App& app) {
     command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")
         ->required();
     cli::AddFormatOption(*command, args->format);
+    args->look.Register(*command);
     command->callback([args] {
         const int status = RunDecode(*args);
         if (status != cli::kExitOk) throw CLI::RuntimeError(status);

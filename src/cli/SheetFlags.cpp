@@ -99,19 +99,37 @@ void ParseFontSpec(const std::string& text, Font& font) {
     }
 }
 
-void TSheetFlags::AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
-                            const std::string& onHelp, const std::string& offHelp, Switch& sw) {
+void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
+               const std::string& onHelp, const std::string& offHelp, Switch& sw) {
     sw.on = command.add_flag(on, onHelp);
     sw.off = command.add_flag(off, offHelp);
 }
 
-std::optional<bool> TSheetFlags::Switch::Value() const {
+std::optional<bool> Switch::Value() const {
     if (on != nullptr && on->count() > 0 && off->count() > 0) {
         throw UsageError(on->get_name() + " and " + off->get_name() + " cannot both be given");
     }
     if (on != nullptr && on->count() > 0) return true;
     if (off != nullptr && off->count() > 0) return false;
     return std::nullopt;
+}
+
+void TLookFlags::Register(CLI::App& command) {
+    AddSwitch(command, "--auto-orient", "--no-auto-orient",
+              "Turn photos upright by their Exif orientation (the default)",
+              "Draw photos as stored, ignoring their Exif orientation", autoOrient_);
+    AddSwitch(command, "--color-manage", "--no-color-manage",
+              "Convert pictures with a colour profile to sRGB (the default)",
+              "Ignore embedded colour profiles", colorManage_);
+    AddSwitch(command, "--blend-alpha", "--no-blend-alpha",
+              "Draw transparent areas over the background colour (the default)",
+              "Ignore alpha channels: draw the colours stored under them", blendAlpha_);
+}
+
+void TLookFlags::Apply(TSheetOptions& options) const {
+    if (const auto v = autoOrient_.Value()) options.autoOrient = *v;
+    if (const auto v = colorManage_.Value()) options.colorManage = *v;
+    if (const auto v = blendAlpha_.Value()) options.blendAlpha = *v;
 }
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
@@ -159,6 +177,7 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddSwitch(command, "--smooth", "--nearest",
               "Draw the pictures smoothly scaled (area averaging)",
               "Draw the pictures by the nearest pixel, no smoothing (the default)", smooth_);
+    look_.Register(command);
     command
         .add_option("--jobs", jobs_,
                     "Threads that read pictures ahead of the drawing, 1..256 (default: one per "
@@ -191,6 +210,7 @@ TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
+    look_.Apply(o);
     if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");
     if (!memory_.empty()) o.memoryMiB = ParseIntOrUsageError(memory_, 1, 65536, "--memory");
     if (!background_.empty()) o.backgroundColor = ParseColorFlag(background_, "--background");

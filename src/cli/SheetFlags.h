@@ -32,6 +32,27 @@ void ParseFontSpec(const std::string& text, Font& font);
 // An integer in min..max, named in the message. Throws UsageError.
 int ParseIntOrUsageError(const std::string& text, int min, int max, const std::string& what);
 
+// A pair of flags that set an option on or off; giving both is a usage error.
+struct Switch {
+    CLI::Option* on = nullptr;
+    CLI::Option* off = nullptr;
+    std::optional<bool> Value() const;  // nullopt when neither was given
+};
+void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
+               const std::string& onHelp, const std::string& offHelp, Switch& sw);
+
+// How pictures are shown (upright, colour profiles, transparency): the flags of every command
+// that reads pictures.
+class TLookFlags {
+public:
+    void Register(CLI::App& command);
+    // The options with the flags given applied. Throws UsageError.
+    void Apply(TSheetOptions& options) const;
+
+private:
+    Switch autoOrient_, colorManage_, blendAlpha_;
+};
+
 class TSheetFlags {
 public:
     // Adds --home, the appearance flags and the picture flags (--list, --list0, --sort,
@@ -53,21 +74,13 @@ public:
     TPictureArgs Pictures(const StringList& names, std::string_view masks) const;
 
 private:
-    // A pair of flags that set an option on or off; giving both is a usage error.
-    struct Switch {
-        CLI::Option* on = nullptr;
-        CLI::Option* off = nullptr;
-        std::optional<bool> Value() const;  // nullopt when neither was given
-    };
-    static void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
-                          const std::string& onHelp, const std::string& offHelp, Switch& sw);
-
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
         caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
         memory_;
     bool recursive_ = false;
     int pluginMode_ = 0;
     Switch names_, html_, gray_, smooth_;
+    TLookFlags look_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;
 };

@@ -282,6 +282,13 @@ void TMainForm::BuildMenus() {
     Top1->setChecked(true);
     SmoothScaling1 = PanelPopupMenu->addAction("&Smooth Scaling");
     SmoothScaling1->setCheckable(true);
+    AutoRotate1 = PanelPopupMenu->addAction("Auto-&Rotate Photos");
+    ColorProfiles1 = PanelPopupMenu->addAction("Color &Profiles");
+    BlendAlpha1 = PanelPopupMenu->addAction("&Transparency over Background");
+    for (QAction* item : {AutoRotate1, ColorProfiles1, BlendAlpha1}) {
+        item->setCheckable(true);
+        item->setChecked(true);
+    }
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
             &TMainForm::FilenameBackGroundColor1Click);
@@ -314,6 +321,11 @@ void TMainForm::PlaceThumb() {
     Thumb->PlaceFrameAt(Image3->mapToGlobal(QPoint(0, 0)));
 }
 
+void TMainForm::ShowThumb() {
+    // Its close button only hides the window; the next picture to show brings it back.
+    if (Thumb != nullptr && !Thumb->isVisible()) Thumb->show();
+}
+
 TSheetOptions TMainForm::Options() const {
     TSheetOptions o;
     o.sizeIndex = std::max(0, ComboBox1->currentIndex());
@@ -336,6 +348,9 @@ TSheetOptions TMainForm::Options() const {
     o.smooth = SmoothScaling1->isChecked();
     // Decided at start-up from the settings file; written back as it was.
     o.pluginsInProcess = startup_.FSpi.Options().inProcess;
+    o.autoOrient = AutoRotate1->isChecked();
+    o.colorManage = ColorProfiles1->isChecked();
+    o.blendAlpha = BlendAlpha1->isChecked();
     return o;
 }
 
@@ -360,6 +375,9 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Top1->setChecked(o.captionTop);
     Bottom1->setChecked(!o.captionTop);
     SmoothScaling1->setChecked(o.smooth);
+    AutoRotate1->setChecked(o.autoOrient);
+    ColorProfiles1->setChecked(o.colorManage);
+    BlendAlpha1->setChecked(o.blendAlpha);
 }
 
 PictureLoader TMainForm::Loader() { return startup_.Loader(); }

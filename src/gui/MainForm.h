@@ -116,6 +116,11 @@ public:
     QAction* Top1;
     QAction* Bottom1;
     QAction* SmoothScaling1;  // pictures drawn by area averaging (not stored in the design's lines)
+    // How pictures are shown, beyond the design too: upright by their Exif orientation, colour
+    // profiles applied, alpha channels over the background.
+    QAction* AutoRotate1;
+    QAction* ColorProfiles1;
+    QAction* BlendAlpha1;
 
     // Members.
     TPictureList FList;  // the entries, selection and current entry behind ListBox1
@@ -200,6 +205,8 @@ private:
     void ListBoxChangedByUser();
     void ShowStatus(const std::string& text);
     void PlaceThumb();
+    // Brings the thumbnail window back when the user closed it.
+    void ShowThumb();
 
     TModalQuestions& questions_;
     TStartup& startup_;

@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -169,8 +171,18 @@ void TMainForm::ImageList1Click() {
 
 void TMainForm::ListBox1Click() {
     if (FList.SelCount() > 0 && FList.ItemIndex() >= 0 && Thumb) {
+        ShowThumb();
+        // Shown as on a sheet, but over the window's own background.
+        TSampling shown;
+        shown.look = PictureLook(Options());
+        const QColor back = Thumb->Panel1->palette().color(QPalette::Window);
+        shown.look.background =
+            RGBColor(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
+                     static_cast<uint8_t>(back.blue()));
+        Thumb->Picture().Sampling = &shown;
         // The result is not looked at: an unreadable file leaves the picture empty.
         Loader()(Thumb->Picture(), FList.Item(FList.ItemIndex()));
+        Thumb->Picture().Sampling = nullptr;
         Thumb->PictureChanged();
         Thumb->FormResize();
         ShowFileNameClick();

@@ -53,6 +53,7 @@ void TMainForm::Button1Click(QObject* sender) {
             }
             if (Target) Target->hide();
         }
+        ShowThumb();
         TSheetCallbacks callbacks;
         callbacks.progress = [this](int position, int maximum) {
             OnGuiThread([&] {

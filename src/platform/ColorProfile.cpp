@@ -84,4 +84,21 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
     return true;
 }
 
+TCmykToSrgb::TCmykToSrgb(std::span<const uint8_t> iccProfile, bool inverted) {
+    if (iccProfile.empty()) return;
+    const Profile from(
+        cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
+    if (!from || cmsGetColorSpace(from.get()) != cmsSigCmykData) return;
+    transform_ = MakeTransform(from.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, TYPE_BGR_8, 0)
+                     .release();
+}
+
+TCmykToSrgb::~TCmykToSrgb() {
+    if (transform_ != nullptr) cmsDeleteTransform(transform_);
+}
+
+void TCmykToSrgb::Convert(const uint8_t* cmyk, uint8_t* bgr, int width) const {
+    cmsDoTransform(transform_, cmyk, bgr, static_cast<cmsUInt32Number>(width));
+}
+
 }  // namespace zorvik

@@ -2,6 +2,7 @@
 // Colour management: pictures that carry an ICC profile are converted to sRGB (perceptual intent,
 // through lcms2), so that wide-gamut photos keep their colours on a sheet.
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/Bitmap.h"
@@ -14,5 +15,23 @@ namespace zorvik {
 // false, leaving the picture untouched, when the profile is broken, empty or of another colour
 // space: a bad profile is never an error.
 bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile);
+
+// Rows of CMYK samples, as a JPEG decoder gives them, converted through a CMYK profile into blue,
+// green, red sRGB. inverted: the samples are stored inverted (255 means no ink), as in files
+// with an Adobe marker.
+class TCmykToSrgb {
+public:
+    // Not Valid() when the profile is broken or not a CMYK profile.
+    TCmykToSrgb(std::span<const uint8_t> iccProfile, bool inverted);
+    ~TCmykToSrgb();
+    TCmykToSrgb(const TCmykToSrgb&) = delete;
+    TCmykToSrgb& operator=(const TCmykToSrgb&) = delete;
+
+    bool Valid() const { return transform_ != nullptr; }
+    void Convert(const uint8_t* cmyk, uint8_t* bgr, int width) const;
+
+private:
+    void* transform_ = nullptr;
+};
 
 }  // namespace zorvik

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Orientation.h"
+
 namespace zorvik {
 
 namespace {
@@ -38,22 +40,34 @@ void WriteIndex(uint8_t* row, int x, int bits, int value) {
     }
 }
 
-// The source row (y, as a 64-bit product) of destination row dy.
-int SourceRow(int dy, int height, int drawHeight) {
-    return static_cast<int>(int64_t{dy} * height / drawHeight);
+// The source index (of count) that destination index d (of drawCount) takes by the nearest
+// rule. Mirrored: the rule applied to the picture mirrored along this axis, mapped back.
+int NearestSource(int d, int count, int drawCount, bool mirrored) {
+    if (!mirrored) return static_cast<int>(int64_t{d} * count / drawCount);
+    return count - 1 - static_cast<int>(int64_t{drawCount - 1 - d} * count / drawCount);
 }
 
 }  // namespace
 
 TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWidth, int drawHeight,
-                         bool smooth)
+                         bool smooth, int orientation)
     : width_(width),
       height_(height),
-      drawWidth_(std::max(drawWidth, 0)),
-      drawHeight_(std::max(drawHeight, 0)),
+      // Orientations 5..8 store the picture with width and height swapped.
+      drawWidth_(std::max(orientation >= 5 && orientation <= 8 ? drawHeight : drawWidth, 0)),
+      drawHeight_(std::max(orientation >= 5 && orientation <= 8 ? drawWidth : drawHeight, 0)),
       smooth_(smooth && !(format.Transparent() && format.TransparentColor() != clNone)),
+      orientation_(orientation >= 1 && orientation <= 8 ? orientation : 1),
       sourceBits_(format.BitCount()),
       palette_(format.Palette()) {
+    // Which stored axes run against the upright picture's (see Upright): the nearest rule is
+    // applied from the upright picture's side along them. Area averages are symmetric enough.
+    if (!smooth_) {
+        mirrorColumns_ =
+            orientation_ == 2 || orientation_ == 3 || orientation_ == 7 || orientation_ == 8;
+        mirrorRows_ =
+            orientation_ == 3 || orientation_ == 4 || orientation_ == 6 || orientation_ == 7;
+    }
     if (drawWidth_ == 0 || drawHeight_ == 0 || width_ <= 0 || height_ <= 0) {
         drawWidth_ = drawHeight_ = 0;
         nextDestRow_ = 0;
@@ -74,7 +88,11 @@ TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWi
     result_.SetTransparentColor(format.TransparentColor());
     columns_.resize(static_cast<size_t>(drawWidth_));
     for (int dx = 0; dx < drawWidth_; ++dx)
-        columns_[static_cast<size_t>(dx)] = static_cast<int>(int64_t{dx} * width_ / drawWidth_);
+        columns_[static_cast<size_t>(dx)] = NearestSource(dx, width_, drawWidth_, mirrorColumns_);
+}
+
+int TRowSampler::SourceRow(int dy) const {
+    return NearestSource(dy, height_, drawHeight_, mirrorRows_);
 }
 
 int TRowSampler::NextRow() const {
@@ -82,9 +100,14 @@ int TRowSampler::NextRow() const {
     if (smooth_) {
         // Every row of the area is wanted, from the first row of the current destination row on;
         // areas of consecutive destination rows meet, so this runs through them all.
-        return SourceRow(nextDestRow_, height_, drawHeight_) + pendingRows_;
+        return SourceRow(nextDestRow_) + pendingRows_;
     }
-    return SourceRow(nextDestRow_, height_, drawHeight_);
+    return SourceRow(nextDestRow_);
+}
+
+Bitmap TRowSampler::Take() {
+    if (orientation_ == 1) return std::move(result_);
+    return Upright(result_, orientation_);
 }
 
 void TRowSampler::Put(int y, const uint8_t* row) {
@@ -109,7 +132,7 @@ void TRowSampler::PutNearest(int y, const uint8_t* row) {
             WriteIndex(first, dx, bits, ReadIndex(row, columns_[static_cast<size_t>(dx)], bits));
     }
     ++nextDestRow_;
-    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_, height_, drawHeight_) == y) {
+    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_) == y) {
         std::memcpy(result_.ScanLine(nextDestRow_), first, result_.Stride());
         ++nextDestRow_;
     }
@@ -140,8 +163,7 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
         }
     }
     ++pendingRows_;
-    const int lastRow = std::max(SourceRow(nextDestRow_ + 1, height_, drawHeight_),
-                                 SourceRow(nextDestRow_, height_, drawHeight_) + 1);
+    const int lastRow = std::max(SourceRow(nextDestRow_ + 1), SourceRow(nextDestRow_) + 1);
     if (y + 1 < lastRow) return;
     // The destination row is complete: store the averages, rounded.
     uint8_t* d = result_.ScanLine(nextDestRow_);
@@ -154,14 +176,16 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
     pendingRows_ = 0;
     ++nextDestRow_;
     // Enlarging: later destination rows may start on the same source row; they repeat this one.
-    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_, height_, drawHeight_) <= y) {
+    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_) <= y) {
         std::memcpy(result_.ScanLine(nextDestRow_), d, result_.Stride());
         ++nextDestRow_;
     }
 }
 
-Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth) {
-    TRowSampler sampler(source, source.Width(), source.Height(), drawWidth, drawHeight, smooth);
+Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth,
+                     int orientation) {
+    TRowSampler sampler(source, source.Width(), source.Height(), drawWidth, drawHeight, smooth,
+                        orientation);
     for (int y = sampler.NextRow(); y < source.Height(); y = sampler.NextRow())
         sampler.Put(y, source.ScanLine(y));
     return sampler.Take();

@@ -5,6 +5,9 @@
 // by one, top to bottom (a reader may skip the rows it does not want), and builds the picture as
 // drawn: stretching it into the same rectangle then gives exactly the pixels the whole picture
 // gives. Smooth: each destination pixel is the average of the source pixels of its area instead.
+// A picture stored in another orientation (Exif 2..8) is drawn as its upright picture would be:
+// the sampler maps the upright picture's nearest pixels back to the stored rows and columns, so
+// sampling and turning upright gives exactly what turning upright and sampling gives.
 #include <cstdint>
 #include <vector>
 
@@ -19,23 +22,29 @@ public:
     // format gives bit count, palette and transparency (its size does not matter). The result
     // keeps the source's format in nearest mode; smooth makes a 24-bit picture (and falls back
     // to nearest for pictures with a transparent colour, whose pixels cannot be averaged).
+    // width x height is the stored picture; drawWidth x drawHeight the upright picture as drawn.
     TRowSampler(const Bitmap& format, int width, int height, int drawWidth, int drawHeight,
-                bool smooth);
+                bool smooth, int orientation = 1);
 
     // The next source row to feed, ascending; height when no more is wanted.
     int NextRow() const;
     // Feeds source row y (== NextRow()); row holds the pixels in the format's layout.
     void Put(int y, const uint8_t* row);
-    // The picture as drawn: drawWidth x drawHeight (empty when either is 0 or less).
-    Bitmap Take() { return std::move(result_); }
+    // The upright picture as drawn: drawWidth x drawHeight (empty when either is 0 or less).
+    Bitmap Take();
     bool Smooth() const { return smooth_; }
 
 private:
     void PutNearest(int y, const uint8_t* row);
     void PutSmooth(int y, const uint8_t* row);
 
-    int width_, height_, drawWidth_, drawHeight_;
+    // The stored row that destination row dy (of the stored-orientation result) takes.
+    int SourceRow(int dy) const;
+
+    int width_, height_, drawWidth_, drawHeight_;  // the draw size in the stored orientation
     bool smooth_;
+    int orientation_;
+    bool mirrorColumns_ = false, mirrorRows_ = false;
     int sourceBits_;
     std::vector<RGBQuad> palette_;
     Bitmap result_;
@@ -47,7 +56,9 @@ private:
     int pendingRows_ = 0;         // source rows already added into sums_
 };
 
-// The whole picture reduced in one go (feeds every wanted row of source).
-Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth);
+// The whole picture reduced in one go (feeds every wanted row of source), turned upright from
+// orientation.
+Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth,
+                     int orientation = 1);
 
 }  // namespace zorvik

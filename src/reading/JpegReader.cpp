@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/ColorProfile.h"
 #include "platform/Errors.h"
 #include "platform/RowSampler.h"
 
@@ -129,8 +130,13 @@ bool ScaleOutput(Decoder* d, int num) {
     return true;
 }
 
-// CMYK samples to blue, green, red.
-void CmykToBgr(PixelKind kind, const uint8_t* src, uint8_t* dst, JDIMENSION width) {
+// CMYK samples to blue, green, red: through the picture's profile when it has one.
+void CmykToBgr(PixelKind kind, const TCmykToSrgb* profile, const uint8_t* src, uint8_t* dst,
+               JDIMENSION width) {
+    if (profile != nullptr) {
+        profile->Convert(src, dst, static_cast<int>(width));
+        return;
+    }
     for (JDIMENSION x = 0; x < width; ++x) {
         unsigned c = src[4 * x], m = src[4 * x + 1], y = src[4 * x + 2], k = src[4 * x + 3];
         if (kind == PixelKind::Cmyk) {
@@ -148,7 +154,8 @@ void CmykToBgr(PixelKind kind, const uint8_t* src, uint8_t* dst, JDIMENSION widt
 
 // Phase 2: after the bitmap is allocated, decode every row straight into it (CMYK through one
 // row of samples).
-bool DecodeRows(Decoder* d, PixelKind kind, uint8_t* bits, size_t stride) {
+bool DecodeRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, uint8_t* bits,
+                size_t stride) {
     j_decompress_ptr cinfo = &d->cinfo;
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_start_decompress(cinfo);
@@ -161,7 +168,7 @@ bool DecodeRows(Decoder* d, PixelKind kind, uint8_t* bits, size_t stride) {
         uint8_t* dst = bits + static_cast<size_t>(cinfo->output_scanline) * stride;
         if (cmyk) {
             jpeg_read_scanlines(cinfo, samples, 1);
-            CmykToBgr(kind, samples[0], dst, width);
+            CmykToBgr(kind, profile, samples[0], dst, width);
         } else {
             JSAMPROW row = dst;
             jpeg_read_scanlines(cinfo, &row, 1);
@@ -174,7 +181,8 @@ bool DecodeRows(Decoder* d, PixelKind kind, uint8_t* bits, size_t stride) {
 // Phase 2, sampling: decode only the rows the sampler wants and skip the others. Skipping is
 // exact in libjpeg-turbo (the rows next to a skipped stretch are decoded with their context),
 // and it still reads all the data, so a damaged file fails as it does when decoded whole.
-bool DecodeSampledRows(Decoder* d, PixelKind kind, TRowSampler* sampler, uint8_t* row) {
+bool DecodeSampledRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, TRowSampler* sampler,
+                       uint8_t* row) {
     j_decompress_ptr cinfo = &d->cinfo;
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_start_decompress(cinfo);
@@ -191,7 +199,7 @@ bool DecodeSampledRows(Decoder* d, PixelKind kind, TRowSampler* sampler, uint8_t
             jpeg_skip_scanlines(cinfo, wanted - cinfo->output_scanline);
         jpeg_read_scanlines(cinfo, samples, 1);
         if (cmyk) {
-            CmykToBgr(kind, samples[0], row, width);
+            CmykToBgr(kind, profile, samples[0], row, width);
             sampler->Put(static_cast<int>(wanted), row);
         } else {
             sampler->Put(static_cast<int>(wanted), samples[0]);
@@ -200,6 +208,62 @@ bool DecodeSampledRows(Decoder* d, PixelKind kind, TRowSampler* sampler, uint8_t
     if (cinfo->output_scanline < height)
         jpeg_skip_scanlines(cinfo, height - cinfo->output_scanline);
     jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+// Phase 2, smooth sampling of a progressive picture at 1/8 of its size: each output pixel then
+// takes only the first coefficients of its blocks (the DC alone, or the top-left 2 x 2 of a
+// chroma component scaled up by the IDCT instead of upsampled), so the scans after those that
+// complete them (the bulk of the data: the finer AC coefficients) are not read. The pixels are
+// those a decode of every scan gives at this scale. Every output row is fed (areas take them all).
+bool DecodeRowsFromFirstCoefficients(Decoder* d, PixelKind kind, const TCmykToSrgb* profile,
+                                     TRowSampler* sampler, uint8_t* row) {
+    j_decompress_ptr cinfo = &d->cinfo;
+    if (setjmp(d->err.jump) != 0) return false;
+    cinfo->buffered_image = TRUE;
+    jpeg_start_decompress(cinfo);
+    // The coefficients an s x s IDCT reads lie within the first ones of the zigzag order:
+    // 1 x 1 reads coefficient 0, 2 x 2 up to 4, 4 x 4 up to 24.
+    const auto lastNeeded = [](int size) {
+        return size <= 1 ? 0 : size == 2 ? 4 : size <= 4 ? 24 : 63;
+    };
+    const auto allKnown = [&] {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+#if JPEG_LIB_VERSION >= 70
+            const int size = cinfo->comp_info[c].DCT_h_scaled_size;
+#else
+            const int size = cinfo->comp_info[c].DCT_scaled_size;
+#endif
+            for (int k = 0; k <= lastNeeded(size); ++k)
+                if (cinfo->coef_bits[c][k] != 0) return false;
+        }
+        return true;
+    };
+    // A scan's precision is recorded when it starts; it counts once the scan is complete.
+    for (;;) {
+        const int status = jpeg_consume_input(cinfo);
+        if (status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI) break;
+        if (status == JPEG_SCAN_COMPLETED && allKnown()) break;
+    }
+    jpeg_start_output(cinfo, cinfo->input_scan_number);
+    const JDIMENSION width = cinfo->output_width;
+    const bool cmyk = kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk;
+    JSAMPARRAY samples =
+        cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                 width * static_cast<JDIMENSION>(cinfo->output_components), 1);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const auto y = static_cast<int>(cinfo->output_scanline);
+        jpeg_read_scanlines(cinfo, samples, 1);
+        if (y != sampler->NextRow()) continue;
+        if (cmyk) {
+            CmykToBgr(kind, profile, samples[0], row, width);
+            sampler->Put(y, row);
+        } else {
+            sampler->Put(y, samples[0]);
+        }
+    }
+    jpeg_finish_output(cinfo);
+    jpeg_abort_decompress(cinfo);
     return true;
 }
 
@@ -236,10 +300,16 @@ int64_t DecoderBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling) {
+Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling,
+              std::span<const uint8_t> cmykProfile) {
     Decoder d;
     PixelKind kind = PixelKind::Rgb;
     if (!StartDecoding(&d, data, size, file, &kind)) throw EInvalidGraphic(d.err.message);
+    std::unique_ptr<TCmykToSrgb> converter;
+    if (!cmykProfile.empty() && (kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk)) {
+        converter = std::make_unique<TCmykToSrgb>(cmykProfile, kind == PixelKind::InvertedCmyk);
+        if (!converter->Valid()) converter.reset();
+    }
     const int bitCount = kind == PixelKind::Gray ? 8 : 24;
     const int64_t width = d.cinfo.output_width;
     const int64_t height = d.cinfo.output_height;
@@ -253,27 +323,34 @@ Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling)
     if (sampling == nullptr || !sampling->drawSize) {
         Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
         result.SetPalette(format.Palette());
-        if (!DecodeRows(&d, kind, result.Bits(), result.Stride()))
+        if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride()))
             throw EInvalidGraphic(d.err.message);
         return result;
     }
-    const auto [drawWidth, drawHeight] =
-        sampling->drawSize(static_cast<int>(width), static_cast<int>(height));
+    // The picture is drawn upright: orientations 5..8 store it with width and height swapped.
+    const int orientation = sampling->orientation;
+    const bool swapped = orientation >= 5 && orientation <= 8;
+    const int uprightWidth = static_cast<int>(swapped ? height : width);
+    const int uprightHeight = static_cast<int>(swapped ? width : height);
+    const auto [drawWidth, drawHeight] = sampling->drawSize(uprightWidth, uprightHeight);
+    int num = 8;
     if (sampling->smooth && drawWidth > 0 && drawHeight > 0) {
-        const int num =
-            SmoothScale(static_cast<int>(width), static_cast<int>(height), drawWidth, drawHeight);
+        num = SmoothScale(uprightWidth, uprightHeight, drawWidth, drawHeight);
         if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
     }
     sampling->Hold(DecoderBytes(d.cinfo) +
                    int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
     TRowSampler sampler(format, static_cast<int>(d.cinfo.output_width),
                         static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
-                        sampling->smooth);
+                        sampling->smooth, orientation);
     std::vector<uint8_t> row(static_cast<size_t>(d.cinfo.output_width) * 3);
-    if (!DecodeSampledRows(&d, kind, &sampler, row.data())) throw EInvalidGraphic(d.err.message);
+    const bool firstCoefficients = sampler.Smooth() && num == 1 && d.cinfo.progressive_mode;
+    if (!(firstCoefficients ? DecodeRowsFromFirstCoefficients : DecodeSampledRows)(
+            &d, kind, converter.get(), &sampler, row.data()))
+        throw EInvalidGraphic(d.err.message);
     sampling->sampled = true;
-    sampling->pictureWidth = static_cast<int>(width);
-    sampling->pictureHeight = static_cast<int>(height);
+    sampling->pictureWidth = uprightWidth;
+    sampling->pictureHeight = uprightHeight;
     return sampler.Take();
 }
 
@@ -284,11 +361,13 @@ struct FileCloser {
 
 }  // namespace
 
-Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling) {
-    return Decode(data.data(), data.size(), nullptr, sampling);
+Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling,
+                      std::span<const uint8_t> cmykProfile) {
+    return Decode(data.data(), data.size(), nullptr, sampling, cmykProfile);
 }
 
-Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling) {
+Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling,
+                    std::span<const uint8_t> cmykProfile) {
     // Opened without blocking and checked: a pipe or device under a picture's name would block
     // the read or never end it.
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -306,7 +385,7 @@ Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling) {
     // libjpeg reads its source in blocks of 4 KiB; a larger buffer means fewer system calls.
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
     if (sampling != nullptr) sampling->Hold(1 << 16);
-    return Decode(nullptr, 0, file.get(), sampling);
+    return Decode(nullptr, 0, file.get(), sampling, cmykProfile);
 }
 
 }  // namespace zorvik

@@ -14,9 +14,13 @@ namespace zorvik {
 
 // Throws EFileError when the file cannot be read, EInvalidGraphic for bad data or a picture
 // larger than kMaxPixels.
-// With a sampling request (drawSize set), only the picture as drawn is kept (see RowSampler.h)
-// and the request is marked sampled.
-Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling = nullptr);
-Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling = nullptr);
+// With a sampling request (drawSize set), only the picture as drawn is kept (see RowSampler.h),
+// turned upright from the request's orientation, and the request is marked sampled.
+// cmykProfile, when a valid CMYK profile, converts the samples of a CMYK picture to sRGB; other
+// profiles are the caller's to apply.
+Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling = nullptr,
+                    std::span<const uint8_t> cmykProfile = {});
+Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling = nullptr,
+                      std::span<const uint8_t> cmykProfile = {});
 
 }  // namespace zorvik

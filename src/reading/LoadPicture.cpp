@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <new>
 #include <string_view>
+#include <vector>
 
+#include "platform/AlphaBlend.h"
 #include "platform/BmpReader.h"
+#include "platform/ColorProfile.h"
 #include "platform/Errors.h"
+#include "platform/Orientation.h"
 #include "platform/Paths.h"
+#include "platform/PictureTags.h"
 #include "platform/RowSampler.h"
 #include "png/Gldpng.h"
 #include "reading/JpegReader.h"
@@ -57,20 +62,85 @@ void TakePicture(Bitmap& target, Bitmap&& picture) {
     target.Sampling = sampling;
 }
 
-// A read that gave the whole picture where only the picture as drawn was asked for: keep that.
-void SampleWhole(Bitmap& target, const Bitmap& whole) {
+// How the caller wants the picture shown (see TPictureLook) and what its file says about that.
+struct Showing {
+    TPictureLook look;
+    int orientation = 1;              // the stored orientation to turn upright from
+    std::vector<uint8_t> iccProfile;  // to convert from; empty: none
+};
+
+Showing ShowingOf(const Bitmap& target, const std::string& fileName) {
+    Showing showing;
+    if (target.Sampling != nullptr) showing.look = target.Sampling->look;
+    if (!showing.look.autoOrient && !showing.look.colorManage) return showing;
+    TPictureTags tags = ReadPictureTagsFromFile(fileName);
+    if (showing.look.autoOrient) showing.orientation = tags.orientation;
+    if (showing.look.colorManage) showing.iccProfile = std::move(tags.iccProfile);
+    return showing;
+}
+
+// The colours of picture in sRGB, and an alpha channel (inverseAlpha, or a 32-bit picture's own)
+// composited over the background, as the caller asked.
+void ShowColours(Bitmap& picture, const Bitmap* inverseAlpha, bool ownAlpha,
+                 const Showing& showing) {
+    if (!showing.iccProfile.empty()) ConvertToSrgb(picture, showing.iccProfile);
+    if (inverseAlpha != nullptr) {
+        TakePicture(picture, BlendOver(picture, *inverseAlpha, showing.look.background));
+    } else if (ownAlpha) {
+        BlendOwnAlpha(picture, showing.look.background);
+    }
+}
+
+// A read that gave the whole picture (whole may be target itself): shown as asked and, where
+// only the picture as drawn was asked for, reduced to that.
+void FinishWhole(Bitmap& target, Bitmap& whole, const Bitmap* inverseAlpha,
+                 const Showing& showing) {
+    if (!showing.look.blendAlpha) inverseAlpha = nullptr;
+    const bool ownAlpha =
+        showing.look.blendAlpha && inverseAlpha == nullptr && HasAlphaChannel(whole);
     TSampling* sampling = target.Sampling;
     if (sampling == nullptr || !sampling->drawSize || whole.Empty()) {
-        if (&target != &whole) TakePicture(target, Bitmap(whole));
+        ShowColours(whole, inverseAlpha, ownAlpha, showing);
+        if (showing.orientation != 1) TakePicture(whole, Upright(whole, showing.orientation));
+        if (&target != &whole) TakePicture(target, std::move(whole));
         return;
     }
-    const auto [drawWidth, drawHeight] = sampling->drawSize(whole.Width(), whole.Height());
+    const bool swapped = showing.orientation >= 5 && showing.orientation <= 8;
+    const int uprightWidth = swapped ? whole.Height() : whole.Width();
+    const int uprightHeight = swapped ? whole.Width() : whole.Height();
+    const auto [drawWidth, drawHeight] = sampling->drawSize(uprightWidth, uprightHeight);
     sampling->Hold(int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 4);
-    Bitmap drawn = SamplePicture(whole, drawWidth, drawHeight, sampling->smooth);
+    Bitmap drawn;
+    if (sampling->smooth) {
+        // Averages are taken of the colours as shown; alpha does not survive them.
+        ShowColours(whole, inverseAlpha, ownAlpha, showing);
+        drawn = SamplePicture(whole, drawWidth, drawHeight, true, showing.orientation);
+    } else {
+        // The nearest rule picks pixels, so showing them after picking is the same and cheaper.
+        drawn = SamplePicture(whole, drawWidth, drawHeight, false, showing.orientation);
+        const Bitmap drawnAlpha =
+            inverseAlpha != nullptr
+                ? SamplePicture(*inverseAlpha, drawWidth, drawHeight, false, showing.orientation)
+                : Bitmap();
+        ShowColours(drawn, inverseAlpha != nullptr ? &drawnAlpha : nullptr, ownAlpha, showing);
+    }
     sampling->sampled = true;
-    sampling->pictureWidth = whole.Width();
-    sampling->pictureHeight = whole.Height();
+    sampling->pictureWidth = uprightWidth;
+    sampling->pictureHeight = uprightHeight;
     TakePicture(target, std::move(drawn));
+}
+
+// A JPEG: the decoder samples and turns upright itself, and converts CMYK through the profile.
+void ReadJpeg(Bitmap& target, const std::string& fileName, const Showing& showing) {
+    TSampling* sampling = target.Sampling;
+    if (sampling != nullptr) sampling->orientation = showing.orientation;
+    Bitmap picture = ReadJpegFile(fileName, sampling, showing.iccProfile);
+    if (sampling == nullptr || !sampling->sampled) {
+        if (showing.orientation != 1) picture = Upright(picture, showing.orientation);
+    }
+    // RGB and grey profiles; a CMYK profile is not taken by a picture the decoder gave as RGB.
+    if (!showing.iccProfile.empty()) ConvertToSrgb(picture, showing.iccProfile);
+    TakePicture(target, std::move(picture));
 }
 
 // The size of a file, for the memory a read of it holds (0 when unknown).
@@ -88,26 +158,28 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
     }
     const std::string ext = UpperCase(ExtractFileExt(fileName));
     if (ext == ".PNG") {
+        const Showing showing = ShowingOf(target, fileName);
         // The PNG reader leaves its target untouched when the data end before the image, so it
         // starts from an empty bitmap: the previous picture must never survive a read.
         target.Clear();
-        {
-            TGLDPNG png;
-            png.SetImage(&target);
-            png.LoadFromFile(fileName);
-        }
-        SampleWhole(target, target);
+        TGLDPNG png;
+        png.SetImage(&target);
+        png.LoadFromFile(fileName);
+        FinishWhole(target, target, png.GetAlphaBitmap(), showing);
         return;
     }
     if (ext == ".BMP") {
         // The file holds the pixels about as they are in memory.
         if (target.Sampling != nullptr) target.Sampling->Hold(2 * FileSize(fileName));
-        SampleWhole(target, ReadBmpFile(fileName));
+        Bitmap whole = ReadBmpFile(fileName);
+        Showing showing;  // BMP files carry no tags
+        if (target.Sampling != nullptr) showing.look = target.Sampling->look;
+        FinishWhole(target, whole, nullptr, showing);
         return;
     }
     switch (LookUp(ext)) {
         case PictureKind::Jpeg:
-            TakePicture(target, ReadJpegFile(fileName, target.Sampling));
+            ReadJpeg(target, fileName, ShowingOf(target, fileName));
             return;
         case PictureKind::Rejected:
             throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
@@ -135,7 +207,8 @@ bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& sus
     // Counted once the host has made it: its plug-ins allocate for themselves.
     if (target.Sampling != nullptr)
         target.Sampling->Hold(static_cast<int64_t>(picture->ByteSize()));
-    SampleWhole(target, *picture);
+    // The tags are read from the file itself: plug-ins do not pass them on.
+    FinishWhole(target, *picture, nullptr, ShowingOf(target, fileName));
     return false;
 }
 

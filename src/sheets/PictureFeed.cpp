@@ -47,6 +47,7 @@ TFedPicture TPictureFeed::Read(const PictureLoader& loader, const std::string& f
     TSampling sampling;
     sampling.drawSize = settings.drawSize;
     sampling.smooth = settings.smooth;
+    sampling.look = settings.look;
     if (budget != nullptr) {
         budget->Hold(index, kReadOverhead);
         sampling.hold = [budget, index](int64_t bytes) { budget->Hold(index, bytes); };

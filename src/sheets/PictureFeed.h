@@ -33,6 +33,7 @@ struct TFeedSettings {
     // From the full picture's size, the size it is drawn at.
     std::function<std::pair<int, int>(int width, int height)> drawSize;
     bool smooth = false;
+    TPictureLook look;
     int jobs = 1;                         // 1: read on the caller's thread when asked
     int64_t budget = int64_t{256} << 20;  // bytes
 };

@@ -62,6 +62,7 @@ void TSheetMaker::StartFeed(int first, int last) {
     TFeedSettings settings;
     settings.drawSize = [this](int width, int height) { return DrawSize(width, height); };
     settings.smooth = options_.smooth;
+    settings.look = PictureLook(options_);
     settings.jobs = DecodeJobs(options_.jobs);
     settings.budget = int64_t{std::max(options_.memoryMiB, 1)} << 20;
     feed_ = std::make_unique<TPictureFeed>(pictures_, first, last, loader_, std::move(settings));

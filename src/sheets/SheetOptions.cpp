@@ -12,6 +12,15 @@ void TSheetOptions::Clamp() {
     jpegQuality = std::clamp(jpegQuality, kMinQuality, kMaxQuality);
 }
 
+TPictureLook PictureLook(const TSheetOptions& options) {
+    TPictureLook look;
+    look.autoOrient = options.autoOrient;
+    look.colorManage = options.colorManage;
+    look.blendAlpha = options.blendAlpha;
+    look.background = ColorToRGB(options.backgroundColor);
+    return look;
+}
+
 const TSheetSize& SheetSizeAt(int index) {
     const bool inList = index >= 0 && index < static_cast<int>(kSheetSizes.size());
     return kSheetSizes[inList ? static_cast<size_t>(index) : 0];

@@ -7,6 +7,7 @@
 
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "platform/Sampling.h"
 
 namespace zorvik {
 
@@ -61,6 +62,11 @@ struct TSheetOptions {
     // The Susie plug-ins run in the program itself, as designed, instead of in sandboxed helper
     // processes. Read at start-up, before the plug-ins are loaded; kept in the settings file.
     bool pluginsInProcess = false;
+    // Pictures shown as their files ask: turned upright by their Exif orientation, converted to
+    // sRGB from their colour profile, their alpha channel composited over the background.
+    bool autoOrient = true;
+    bool colorManage = true;
+    bool blendAlpha = true;
     // How the pictures are read, not stored in the settings file: threads that decode ahead of
     // the drawing (0: one per core) and the memory those reads may hold at once, in MiB.
     int jobs = 0;
@@ -84,5 +90,8 @@ struct TSheetOptions {
 
 // Number of sheets for pictureCount pictures on a divX x divY grid: rounded up, 0 for none.
 int PageCount(int pictureCount, int divX, int divY);
+
+// How the pictures of a sheet are shown: as the options ask, over the sheet's background.
+TPictureLook PictureLook(const TSheetOptions& options);
 
 }  // namespace zorvik

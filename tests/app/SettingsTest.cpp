@@ -408,5 +408,30 @@ TEST(SettingsFile, ExtraOptionsFollowTheEndMarker) {
     EXPECT_FALSE(loaded.smooth);
 }
 
+// The ways pictures are shown are on by default: a line is written only to turn one off.
+TEST(SettingsFile, PictureShowingOptionsAreWrittenOnlyWhenTurnedOff) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    EXPECT_EQ(SettingsLines(options, TSavedWindowState{}).size(), 19u) << "defaults";
+    options.autoOrient = false;
+    options.colorManage = false;
+    options.blendAlpha = false;
+    const StringList lines = SettingsLines(options, TSavedWindowState{});
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[19], "autoorient=0");
+    EXPECT_EQ(lines[20], "colormanage=0");
+    EXPECT_EQ(lines[21], "blendalpha=0");
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_FALSE(loaded.autoOrient);
+    EXPECT_FALSE(loaded.colorManage);
+    EXPECT_FALSE(loaded.blendAlpha);
+    TSheetOptions fresh;
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), fresh, window);
+    EXPECT_TRUE(fresh.autoOrient && fresh.colorManage && fresh.blendAlpha)
+        << "a file without the lines leaves them on";
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -14,6 +14,7 @@
 #include "CliRun.h"
 #include "support/JpegFixtures.h"
 #include "support/PictureBytes.h"
+#include "support/PictureTagBytes.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -75,6 +76,45 @@ TEST(CliDecode, WritesThePixelsAsPpmAndDescribesThePicture) {
         EXPECT_EQ(r.err, "") << c.what;
         EXPECT_EQ(test::ReadFileBytes(out), c.ppm) << c.what;
     }
+}
+
+// Photos are shown as on a sheet: upright, alpha over the sheet background of the settings; the
+// flags and the settings file turn that off.
+TEST(CliDecode, ShowsPhotosUprightAndAlphaOverTheBackgroundUnlessTurnedOff) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("phone.jpg"),
+                         test::WithSegment(test::EncodeJpeg(test::SolidJpeg(8, 4, {90, 90, 90})),
+                                           0xE1, test::ExifSegment(test::ExifBlock(6))));
+    test::WriteFileBytes(dir.File("clear.png"), test::MakePng(1, 1, 6, {230, 0, 36, 0}));
+    struct Case {
+        std::vector<std::string> flags;
+        std::string file;
+        std::string line;
+        Bytes ppm;  // empty: not compared
+    };
+    const Case cases[] = {
+        {{}, "phone.jpg", "4x8 bpp=24 transparent=none\n", {}},
+        {{"--no-auto-orient"}, "phone.jpg", "8x4 bpp=24 transparent=none\n", {}},
+        {{}, "clear.png", "1x1 bpp=24 transparent=none\n", Ppm(1, 1, {255, 255, 255})},
+        {{"--no-blend-alpha"},
+         "clear.png",
+         "1x1 bpp=24 transparent=none\n",
+         Ppm(1, 1, {230, 0, 36})},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"decode", "--home", dir.Path(), dir.File(c.file),
+                                      dir.File("out.ppm")};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const auto r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, c.line) << c.file;
+        if (!c.ppm.empty()) {
+            EXPECT_EQ(test::ReadFileBytes(dir.File("out.ppm")), c.ppm) << c.file;
+        }
+    }
+    const auto both = RunCli({"decode", "--home", dir.Path(), dir.File("phone.jpg"),
+                              dir.File("out.ppm"), "--auto-orient", "--no-auto-orient"});
+    EXPECT_EQ(both.status, 2) << both.err;
 }
 
 TEST(CliDecode, OutputToStandardOutputOrAPipeIsWrittenDirectly) {

@@ -19,7 +19,10 @@
 #include "gui/CaptionFontDialog.h"
 #include "gui/FolderList.h"
 #include "gui/QtConvert.h"
+#include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
+#include "support/PictureBytes.h"
+#include "support/PictureTagBytes.h"
 
 namespace zorvik {
 namespace {
@@ -154,6 +157,42 @@ TEST(CaptionFontDialogTest, TheColourIsChosenWithTheFont) {
     EXPECT_EQ(offered, (std::vector<TColor>{clRed, clRed}));
     // The dialog has OK and Cancel of its own; Qt's inner chooser shows none.
     EXPECT_TRUE(dialog.FontChooser->testOption(QFontDialog::NoButtons));
+}
+
+// A thumbnail window closed with its close button comes back with the next picture shown, and a
+// photo is shown upright unless "Auto-Rotate Photos" is off.
+TEST_F(DailyUseTest, TheClosedThumbnailComesBackAndShowsPhotosUpright) {
+    TempDir pics;
+    test::Bytes samples(8 * 4 * 3, 100);
+    test::WriteFileBytes(
+        pics.File("phone.png"),
+        test::WithPngChunks(test::MakePng(8, 4, 2, samples), {{"eXIf", test::ExifBlock(6)}}));
+    m->WMDropFiles({pics.File("phone.png")});
+    gui.Thumb->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(gui.Thumb->isVisible());
+    const auto showFirst = [&] {
+        m->FList.SetItemIndex(0);
+        m->SyncListBox();
+        m->ListBox1Click();
+    };
+    showFirst();
+    EXPECT_TRUE(gui.Thumb->isVisible());
+    EXPECT_EQ(gui.Thumb->Picture().Width(), 4);
+    EXPECT_EQ(gui.Thumb->Picture().Height(), 8);
+    ASSERT_TRUE(m->AutoRotate1->isChecked());
+    m->AutoRotate1->trigger();
+    EXPECT_FALSE(m->Options().autoOrient);
+    showFirst();
+    EXPECT_EQ(gui.Thumb->Picture().Width(), 8);
+    EXPECT_EQ(gui.Thumb->Picture().Height(), 4);
+    // The other two items are on by default and reach the options.
+    for (QAction* item : {m->ColorProfiles1, m->BlendAlpha1}) {
+        EXPECT_TRUE(item->isChecked()) << StdStr(item->text());
+        item->trigger();
+    }
+    EXPECT_FALSE(m->Options().colorManage);
+    EXPECT_FALSE(m->Options().blendAlpha);
 }
 
 TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {

@@ -152,6 +152,31 @@ TEST(JpegSampling, SmoothReadAveragesAScaledDecodeAtLeastTwiceTheDrawnSize) {
     }
 }
 
+// Smooth reads of progressive pictures at 1/8 scale stop after the scans that complete the DC
+// coefficients; the pixels are still those of every scan: those of the same picture stored as
+// baseline (same coefficients), for colour, grey, CMYK and 4:2:0 or 4:4:4 pictures.
+TEST(JpegSampling, SmoothProgressiveReadsAtOneEighthGiveThePixelsOfEveryScan) {
+    for (FileCase file : Files()) {
+        if (file.fixture.width < 64 || file.fixture.height < 64) continue;
+        file.fixture.progressive = false;
+        const std::vector<uint8_t> baseline = EncodeJpeg(file.fixture);
+        file.fixture.progressive = true;
+        const std::vector<uint8_t> progressive = EncodeJpeg(file.fixture);
+        // Drawn at an eighth of half the size: the decode runs at 1/8.
+        const int dw = std::max(1, file.fixture.width / 16);
+        const int dh = std::max(1, file.fixture.height / 16);
+        const auto read = [&](const std::vector<uint8_t>& data) {
+            TSampling sampling;
+            sampling.smooth = true;
+            sampling.drawSize = [&](int, int) { return std::pair{dw, dh}; };
+            return ReadJpegMemory(data, &sampling);
+        };
+        const Bitmap fromProgressive = read(progressive);
+        EXPECT_EQ(fromProgressive.Width(), dw) << file.name;
+        EXPECT_TRUE(SamePixels(fromProgressive, read(baseline))) << file.name;
+    }
+}
+
 // A file that claims a huge picture but holds almost no data: the drawn picture is small, and
 // nothing of the full size is allocated.
 TEST(JpegSampling, HugeClaimedSizeHoldsOnlyTheDrawnPicture) {

@@ -1,0 +1,66 @@
+#include "platform/AlphaBlend.h"
+
+#include <cstring>
+
+namespace zorvik {
+
+namespace {
+
+uint8_t Mix(unsigned colour, unsigned back, unsigned alpha) {
+    return static_cast<uint8_t>((colour * alpha + back * (255 - alpha) + 127) / 255);
+}
+
+}  // namespace
+
+bool HasAlphaChannel(const Bitmap& picture) {
+    if (picture.BitCount() != 32) return false;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x)
+            if (row[4 * x + 3] != 0) return true;
+    }
+    return false;
+}
+
+Bitmap BlendOver(const Bitmap& picture, const Bitmap& inverseAlpha, TColor background) {
+    Bitmap out = picture.To24();
+    out.SetTransparent(false);
+    out.SetTransparentColor(clNone);
+    if (inverseAlpha.BitCount() != 8 || inverseAlpha.Width() != out.Width() ||
+        inverseAlpha.Height() != out.Height())
+        return out;
+    const unsigned backBlue = GetBValue(background);
+    const unsigned backGreen = GetGValue(background);
+    const unsigned backRed = GetRValue(background);
+    for (int y = 0; y < out.Height(); ++y) {
+        uint8_t* p = out.ScanLine(y);
+        const uint8_t* a = inverseAlpha.ScanLine(y);
+        for (int x = 0; x < out.Width(); ++x, p += 3) {
+            const unsigned alpha = 255u - a[x];
+            p[0] = Mix(p[0], backBlue, alpha);
+            p[1] = Mix(p[1], backGreen, alpha);
+            p[2] = Mix(p[2], backRed, alpha);
+        }
+    }
+    return out;
+}
+
+void BlendOwnAlpha(Bitmap& picture, TColor background) {
+    if (picture.BitCount() != 32) return;
+    const unsigned backBlue = GetBValue(background);
+    const unsigned backGreen = GetGValue(background);
+    const unsigned backRed = GetRValue(background);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 4) {
+            const unsigned alpha = p[3];
+            p[0] = Mix(p[0], backBlue, alpha);
+            p[1] = Mix(p[1], backGreen, alpha);
+            p[2] = Mix(p[2], backRed, alpha);
+        }
+    }
+    picture.SetTransparent(false);
+    picture.SetPixelFormat(24);
+}
+
+}  // namespace zorvik

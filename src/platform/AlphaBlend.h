@@ -1,0 +1,22 @@
+#pragma once
+// Pictures with an alpha channel drawn over a background colour, as a viewer shows them: each
+// pixel is alpha * colour + (1 - alpha) * background.
+#include "platform/Bitmap.h"
+#include "platform/Color.h"
+
+namespace zorvik {
+
+// True for a 32-bit picture whose alpha bytes hold an alpha channel. All zero is taken as no
+// alpha: many writers of 32-bit pictures leave that byte unused.
+bool HasAlphaChannel(const Bitmap& picture);
+
+// picture (any format) composited over background (plain RGB) by inverseAlpha, a picture of the
+// same size whose 8-bit pixels are 255 - alpha, as the PNG reader gives them. Returns a 24-bit
+// picture; the transparent colour is dropped, the alpha now says it all.
+Bitmap BlendOver(const Bitmap& picture, const Bitmap& inverseAlpha, TColor background);
+
+// A 32-bit picture with an alpha channel composited over background, in place: the picture
+// becomes 24 bits per pixel.
+void BlendOwnAlpha(Bitmap& picture, TColor background);
+
+}  // namespace zorvik

@@ -1,0 +1,28 @@
+#pragma once
+// What a picture file says about how it is shown: its Exif orientation and its embedded ICC colour
+// profile, found in a JPEG's APP1 ("Exif") and APP2 ("ICC_PROFILE") segments or in a PNG's eXIf
+// and iCCP chunks. Only the file's head is read: the segments before a JPEG's first scan, the
+// chunks before a PNG's first image data. Other kinds of file, and malformed blocks, have none:
+// a bad tag is never an error.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zorvik {
+
+// Profiles larger than this are not taken (real ones are a few KiB to a few MiB).
+inline constexpr size_t kMaxIccProfileBytes = size_t{16} << 20;
+
+struct TPictureTags {
+    int orientation = 1;              // Exif orientation 1..8 (1: stored upright)
+    std::vector<uint8_t> iccProfile;  // empty: none
+};
+
+// The tags of a file held in memory.
+TPictureTags ReadPictureTags(std::span<const uint8_t> file);
+// The tags of a file on disk; none when the file cannot be read or is not a regular file (the
+// picture's reader reports that).
+TPictureTags ReadPictureTagsFromFile(const std::string& fileName);
+
+}  // namespace zorvik
