@@ -33,17 +33,29 @@ CLI::Option* AddHomeOption(CLI::App& command, std::string& home) {
                               "$XDG_CONFIG_HOME/zorvik)");
 }
 
-void AddPluginModeOption(CLI::App& command, int& mode) {
-    command.add_flag("--plugins-in-process{1},--plugins-in-helper{-1}", mode,
+void AddPluginOptions(CLI::App& command, TPluginFlags& flags) {
+    command.add_flag("--plugins-in-process{1},--plugins-in-helper{-1}", flags.mode,
                      "Run the Susie plug-ins in this process as designed, or in sandboxed helper "
                      "processes (default: the settings file's choice, else the helpers)");
+    command
+        .add_option("--plugin-timeout", flags.timeoutSeconds,
+                    "Seconds a plug-in may take for one call in its helper before the helper is "
+                    "stopped and the picture fails (default 10)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 3600));
 }
 
-std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome, int pluginMode) {
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
+                                      const TPluginFlags& plugins) {
     const std::string program = ProgramFilePath(nullptr);
     auto startup = std::make_unique<TStartup>(HomeFolder(program, explicitHome),
                                               DefaultOutputFolder(program, explicitHome));
-    if (pluginMode != 0) startup->FPluginsInProcess = pluginMode > 0;
+    if (plugins.mode != 0) startup->FPluginsInProcess = plugins.mode > 0;
+    if (plugins.timeoutSeconds > 0) {
+        TSpiHostOptions host = startup->FSpi.Options();
+        host.timeoutMs = plugins.timeoutSeconds * 1000;
+        startup->FSpi.SetOptions(host);
+    }
     return startup;
 }
 

@@ -40,15 +40,20 @@ int RunCli(CLI::App& app, int argc, char** argv);
 // Adds "--home DIR" to a command: the home folder holding zorvik.cfg and susieplg.cnf.
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 
-// Adds "--plugins-in-process" and "--plugins-in-helper": where the Susie plug-ins run. mode
-// becomes > 0 for in process, < 0 for the sandboxed helpers, 0 when neither is given (the
-// settings file decides, by default the helpers).
-void AddPluginModeOption(CLI::App& command, int& mode);
+// Where the Susie plug-ins run, from the command line.
+struct TPluginFlags {
+    int mode = 0;            // > 0 in process, < 0 sandboxed helpers, 0 the settings file decides
+    int timeoutSeconds = 0;  // per call in a helper; 0 the default (10 s)
+};
+
+// Adds "--plugins-in-process", "--plugins-in-helper" and "--plugin-timeout SECONDS".
+void AddPluginOptions(CLI::App& command, TPluginFlags& flags);
 
 // The start-up of this run: the home folder is the --home value when given, else the folder the
-// program's location selects (portable or installed); pluginMode as AddPluginModeOption sets it.
-// The reading world is not opened yet.
-std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome, int pluginMode = 0);
+// program's location selects (portable or installed); the plug-ins run as plugins asks. The
+// reading world is not opened yet.
+std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
+                                      const TPluginFlags& plugins = {});
 
 // Opens the reading world of startup; the "No valid Susie plugin" warning is printed to stderr,
 // the status text is kept in startup.StatusText(), not printed.

@@ -19,7 +19,7 @@ namespace {
 
 struct DecodeArgs {
     std::string home;
-    int pluginMode = 0;
+    cli::TPluginFlags plugins;
     std::string picture;
     std::string output;
     std::string format;
@@ -35,7 +35,7 @@ std::string TransparencyText(const Bitmap& bmp) {
 
 int RunDecode(const DecodeArgs& args) {
     cli::TPictureOutput output;
-    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home, args.pluginMode);
+    const std::unique_ptr<TStartup> startup = cli::MakeStartup(args.home, args.plugins);
     // Shown as on a sheet: the settings' options and background, then the flags.
     TSheetOptions options;
     TSavedWindowState window;
@@ -92,7 +92,7 @@ void AddDecodeCommand(CLI::App& app) {
         "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
         "not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
-    cli::AddPluginModeOption(*command, args->pluginMode);
+    cli::AddPluginOptions(*command, args->plugins);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
     command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")
         ->required();

@@ -106,7 +106,7 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRe
 
 int RunMake(const MakeArgs& args) {
     const std::unique_ptr<TStartup> startup =
-        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginModeFlag());
+        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginFlags());
     TSheetOptions options;
     StringList names;
     try {

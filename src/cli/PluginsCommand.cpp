@@ -20,7 +20,7 @@ namespace {
 
 struct PluginsArgs {
     std::string home;
-    int pluginMode = 0;
+    cli::TPluginFlags plugins;
     bool enable = false;
     bool disable = false;
     std::string pluginFolder;
@@ -76,7 +76,7 @@ int ChangeSettings(const PluginsArgs& args, const std::string& home) {
 }
 
 int RunPlugins(const PluginsArgs& args) {
-    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home, args.pluginMode);
+    const std::unique_ptr<TStartup> world = cli::MakeStartup(args.home, args.plugins);
     const std::string& home = world->Home();
     if (args.enable || args.disable) {
         const int status = ChangeSettings(args, home);
@@ -125,7 +125,7 @@ void AddPluginsCommand(CLI::App& app) {
         "removes it. Exit status: 0 done, 1 the settings file could not be changed, 2 usage "
         "error.");
     cli::AddHomeOption(*command, args->home);
-    cli::AddPluginModeOption(*command, args->pluginMode);
+    cli::AddPluginOptions(*command, args->plugins);
     auto* enable = command->add_flag(
         "--enable", args->enable,
         "Write susieplg.cnf in the home folder naming the installed plug-in folder");

@@ -134,7 +134,7 @@ void TLookFlags::Apply(TSheetOptions& options) const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
-    AddPluginModeOption(command, pluginMode_);
+    AddPluginOptions(command, plugins_);
     command
         .add_option("--size", size_,
                     "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "

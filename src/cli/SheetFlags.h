@@ -64,8 +64,8 @@ public:
     TSheetOptions Options(const TStartup& startup) const;
     // The --home value as given (empty when not given).
     const std::string& HomeFlag() const { return home_; }
-    // Where the plug-ins run, as AddPluginModeOption sets it.
-    int PluginModeFlag() const { return pluginMode_; }
+    // Where the plug-ins run (AddPluginOptions).
+    const TPluginFlags& PluginFlags() const { return plugins_; }
     // The names on the command line, then those of --list and --list0 (unchecked). Throws
     // UsageError when a list file cannot be read or --sort is wrong.
     StringList Names(const StringList& positional) const;
@@ -78,7 +78,7 @@ private:
         caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
         memory_;
     bool recursive_ = false;
-    int pluginMode_ = 0;
+    TPluginFlags plugins_;
     Switch names_, html_, gray_, smooth_;
     TLookFlags look_;
     CLI::Option* prefixOption_ = nullptr;

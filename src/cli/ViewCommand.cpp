@@ -29,7 +29,7 @@ struct ViewArgs {
 
 int RunView(const ViewArgs& args) {
     const std::unique_ptr<TStartup> startup =
-        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginModeFlag());
+        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginFlags());
     TSheetOptions options;
     StringList names;
     cli::TPictureOutput output;

@@ -24,13 +24,13 @@ _zorvik_cli() {
             COMPREPLY=($(compgen -W "top bottom" -- "$cur")); return ;;
         --format)
             COMPREPLY=($(compgen -W "ppm png jpg" -- "$cur")); return ;;
-        --grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
+        --plugin-timeout|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
             return ;;
     esac
 
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
-        --recursive --plugins-in-process --plugins-in-helper --help"
+        --recursive --plugins-in-process --plugins-in-helper --plugin-timeout --help"
     case $verb in
         "")
             COMPREPLY=($(compgen -W "make view decode plugins --help --version" -- "$cur")) ;;
@@ -48,12 +48,12 @@ _zorvik_cli() {
             fi ;;
         decode)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi ;;
         plugins)
-            COMPREPLY=($(compgen -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --help" -- "$cur")) ;;
+            COMPREPLY=($(compgen -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur")) ;;
     esac
 }
 complete -o filenames -F _zorvik_cli zorvik-cli
