@@ -289,6 +289,9 @@ void TMainForm::BuildMenus() {
         item->setCheckable(true);
         item->setChecked(true);
     }
+    // The plug-ins are loaded once, at start-up: a change takes effect at the next start.
+    PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plug-ins in This &Process (next start)");
+    PluginsInProcess1->setCheckable(true);
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
             &TMainForm::FilenameBackGroundColor1Click);
@@ -346,8 +349,7 @@ TSheetOptions TMainForm::Options() const {
     o.captionTop = Top1->isChecked();
     o.nameFont = FNameFont;
     o.smooth = SmoothScaling1->isChecked();
-    // Decided at start-up from the settings file; written back as it was.
-    o.pluginsInProcess = startup_.FSpi.Options().inProcess;
+    o.pluginsInProcess = PluginsInProcess1->isChecked();
     o.autoOrient = AutoRotate1->isChecked();
     o.colorManage = ColorProfiles1->isChecked();
     o.blendAlpha = BlendAlpha1->isChecked();
@@ -375,6 +377,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Top1->setChecked(o.captionTop);
     Bottom1->setChecked(!o.captionTop);
     SmoothScaling1->setChecked(o.smooth);
+    PluginsInProcess1->setChecked(o.pluginsInProcess);
     AutoRotate1->setChecked(o.autoOrient);
     ColorProfiles1->setChecked(o.colorManage);
     BlendAlpha1->setChecked(o.blendAlpha);

@@ -121,6 +121,8 @@ public:
     QAction* AutoRotate1;
     QAction* ColorProfiles1;
     QAction* BlendAlpha1;
+    // The Susie plug-ins run in the program instead of sandboxed helpers, from the next start.
+    QAction* PluginsInProcess1;
 
     // Members.
     TPictureList FList;  // the entries, selection and current entry behind ListBox1

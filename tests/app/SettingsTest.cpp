@@ -394,18 +394,23 @@ TEST(SettingsFile, ExtraOptionsFollowTheEndMarker) {
     TSheetOptions options;
     options.outputFolder = "/home/u/";
     options.smooth = true;
+    options.pluginsInProcess = true;
     StringList lines = SettingsLines(options, TSavedWindowState{});
-    ASSERT_EQ(lines.size(), 20u);
+    ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[18], "Config End");
     EXPECT_EQ(lines[19], "smooth=1");
+    EXPECT_EQ(lines[20], "plugins-in-process=1");
     TSheetOptions loaded;
     TSavedWindowState window;
     ApplySettingsLines(lines, loaded, window);
     EXPECT_TRUE(loaded.smooth);
+    EXPECT_TRUE(loaded.pluginsInProcess);
     lines[19] = "smooth=0";
+    lines[20] = "plugins-in-process=0";
     lines.push_back("unknown-key=5");
     ApplySettingsLines(lines, loaded, window);
     EXPECT_FALSE(loaded.smooth);
+    EXPECT_FALSE(loaded.pluginsInProcess);
 }
 
 // The ways pictures are shown are on by default: a line is written only to turn one off.

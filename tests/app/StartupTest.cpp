@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,28 @@ TEST(Startup, LoaderReadsAndReportsEveryFailureToItsHook) {
     ASSERT_EQ(failures.size(), 3u);
     EXPECT_EQ(failures[1].first, home.File("missing.jpg"));
     for (const auto& [name, why] : failures) EXPECT_FALSE(why.empty()) << name;
+}
+
+// Where the plug-ins run is decided before they are loaded: the settings file's line, unless
+// the front end chose.
+TEST(Startup, PluginModeComesFromTheSettingsFileUnlessChosen) {
+    struct Case {
+        bool lineInFile;
+        std::optional<bool> chosen;
+        bool inProcess;
+    };
+    for (const Case& c : {Case{false, std::nullopt, false}, Case{true, std::nullopt, true},
+                          Case{true, false, false}, Case{false, true, true}}) {
+        TempDir home;
+        TSheetOptions saved;
+        saved.pluginsInProcess = c.lineInFile;
+        TStartup startup(home.Path() + "/", home.Path() + "/");
+        ASSERT_TRUE(startup.WriteSettings(saved, TSavedWindowState{}));
+        startup.FPluginsInProcess = c.chosen;
+        startup.OpenReadingWorld();
+        EXPECT_EQ(startup.FSpi.Options().inProcess, c.inProcess)
+            << c.lineInFile << " " << c.chosen.has_value();
+    }
 }
 
 TEST(Startup, SettingsRoundTripInTheHomeFolder) {
