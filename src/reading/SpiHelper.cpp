@@ -96,7 +96,10 @@ void TSpiHelper::Spawn() {
         } else if (dup2(pair[1], 3) != 3) {
             _exit(127);
         }
-        // Nothing of the host but the standard streams and the socket goes along.
+        // Nothing of the host but the error stream and the socket goes along: no input to take
+        // from the program, no output to mix into its own (a picture written to stdout).
+        const int null = open("/dev/null", O_RDONLY);  // closed below unless it is fd 0
+        if (null < 0 || dup2(null, 0) != 0 || dup2(2, 1) != 1) _exit(127);
         syscall(SYS_close_range, 4U, ~0U, 0U);
         execv(argv[0], argv.data());
         _exit(127);

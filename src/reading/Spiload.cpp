@@ -382,7 +382,13 @@ int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failu
     try {
         const auto picture = MakePictureRequest(TSpiOp::FindReader, fileName);
         if (picture->file) {
-            picture->file->ReadAt(0, picture->request.header, SPI_HEADER_BYTES);
+            try {
+                picture->file->ReadAt(0, picture->request.header, SPI_HEADER_BYTES);
+            } catch (const Exception&) {
+                // As in process: a start that cannot be read is offered as zeros.
+                std::fill(std::begin(picture->request.header), std::end(picture->request.header),
+                          uint8_t{0});
+            }
         }
         int fd = -1;
         const TSpiReply reply = CallHelper(picture->request, picture->Fd(), fd);
