@@ -222,6 +222,9 @@ bool InstallFilter(int socket) {
                              "membarrier"}) {
         ok = ok && AddRule(filter, SCMP_ACT_ALLOW, name);
     }
+    // Anonymous pipes reach nothing outside; the sanitizers' runtime probes memory with one.
+    ok = ok && AddRule(filter, SCMP_ACT_ALLOW, "pipe2");
+    ok = ok && AddRule(filter, SCMP_ACT_ALLOW, "pipe");
     // The socket to the host, and no other.
     for (const char* name : {"sendmsg", "recvmsg"}) {
         ok = ok && AddRule(filter, SCMP_ACT_ALLOW, name, 1,

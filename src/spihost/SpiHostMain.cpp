@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
     if (argc < kFirstPluginArgument) return 2;
     // The helper lives no longer than the program that started it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The plug-ins allocate a picture's blocks anew for every picture: keeping freed memory up
+    // to a bound saves the page faults of mapping it again each time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     const int socket = std::atoi(argv[1]);
     const uint64_t addressSpace = std::strtoull(argv[2], nullptr, 10);
     const int cpuSeconds = std::atoi(argv[3]);
