@@ -27,6 +27,18 @@ Transform MakeTransform(cmsHPROFILE from, cmsUInt32Number inFormat, cmsUInt32Num
         cmsCreateTransform(from, inFormat, srgb.get(), outFormat, INTENT_PERCEPTUAL, flags));
 }
 
+// The colour space signature of a profile's header (bytes 16..19, big-endian), read from the bytes:
+// lcms2 hands it back as its enum type, and a file may hold any value, which that type cannot.
+uint32_t ColorSpaceOf(std::span<const uint8_t> profile) {
+    if (profile.size() < 20) return 0;
+    return uint32_t{profile[16]} << 24 | uint32_t{profile[17]} << 16 | uint32_t{profile[18]} << 8 |
+           profile[19];
+}
+
+constexpr auto kRgb = static_cast<uint32_t>(cmsSigRgbData);
+constexpr auto kGray = static_cast<uint32_t>(cmsSigGrayData);
+constexpr auto kCmyk = static_cast<uint32_t>(cmsSigCmykData);
+
 }  // namespace
 
 bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
@@ -34,19 +46,19 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
     const Profile from(
         cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
     if (!from) return false;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(from.get());
+    const uint32_t space = ColorSpaceOf(iccProfile);
     const int bits = picture.BitCount();
 
     if (bits <= 8) {
         std::vector<RGBQuad> palette = picture.Palette();
         if (palette.empty()) return false;
-        if (space == cmsSigRgbData) {
+        if (space == kRgb) {
             const Transform t =
                 MakeTransform(from.get(), TYPE_BGRA_8, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA);
             if (!t) return false;
             cmsDoTransform(t.get(), palette.data(), palette.data(),
                            static_cast<cmsUInt32Number>(palette.size()));
-        } else if (space == cmsSigGrayData) {
+        } else if (space == kGray) {
             const Transform t = MakeTransform(from.get(), TYPE_GRAY_8, TYPE_BGR_8, 0);
             if (!t) return false;
             for (RGBQuad& entry : palette) {
@@ -64,7 +76,7 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
         return true;
     }
 
-    if (space != cmsSigRgbData || (bits != 24 && bits != 32)) return false;
+    if (space != kRgb || (bits != 24 && bits != 32)) return false;
     const bool alpha = bits == 32;
     const Transform t =
         MakeTransform(from.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
@@ -88,7 +100,7 @@ TCmykToSrgb::TCmykToSrgb(std::span<const uint8_t> iccProfile, bool inverted) {
     if (iccProfile.empty()) return;
     const Profile from(
         cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
-    if (!from || cmsGetColorSpace(from.get()) != cmsSigCmykData) return;
+    if (!from || ColorSpaceOf(iccProfile) != kCmyk) return;
     transform_ = MakeTransform(from.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, TYPE_BGR_8, 0)
                      .release();
 }

@@ -24,22 +24,26 @@ constexpr PassInfo kAdam7[7] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4,
                                 {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
 
 // Pixels per row and rows of an Adam7 pass; both 0 when the pass is skipped.
-std::pair<int32_t, int32_t> PassSize(int pass, int32_t w, int32_t h) {
+// Sizes are worked out in 64 bits: a picture of no columns may claim 2^31 - 1 rows.
+std::pair<int32_t, int32_t> PassSize(int pass, int64_t w, int64_t h) {
+    const auto size = [](int64_t columns, int64_t rows) {
+        return std::pair{static_cast<int32_t>(columns), static_cast<int32_t>(rows)};
+    };
     switch (pass) {
         case 0:
-            return {(w + 7) / 8, (h + 7) / 8};
+            return size((w + 7) / 8, (h + 7) / 8);
         case 1:
-            return w < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 8, (h + 7) / 8};
+            return w < 5 ? size(0, 0) : size((w + 3) / 8, (h + 7) / 8);
         case 2:
-            return h < 5 ? std::pair{0, 0} : std::pair{(w + 3) / 4, (h + 3) / 8};
+            return h < 5 ? size(0, 0) : size((w + 3) / 4, (h + 3) / 8);
         case 3:
-            return w < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 4, (h + 3) / 4};
+            return w < 3 ? size(0, 0) : size((w + 1) / 4, (h + 3) / 4);
         case 4:
-            return h < 3 ? std::pair{0, 0} : std::pair{(w + 1) / 2, (h + 1) / 4};
+            return h < 3 ? size(0, 0) : size((w + 1) / 2, (h + 1) / 4);
         case 5:
-            return w < 2 ? std::pair{0, 0} : std::pair{w / 2, (h + 1) / 2};
+            return w < 2 ? size(0, 0) : size(w / 2, (h + 1) / 2);
         default:
-            return h < 2 ? std::pair{0, 0} : std::pair{w, h / 2};
+            return h < 2 ? size(0, 0) : size(w, h / 2);
     }
 }
 
@@ -160,7 +164,7 @@ void TGLDPNGReadStream::ReadImage() {
 
 void TGLDPNGReadStream::DecodeRows() {
     const int32_t w = FWidth;
-    const int32_t h = FHeight;
+    const int64_t h = FHeight;  // 64 bits: the pass arithmetic below must not overflow
     FPasses = FInterlace == 0 ? 1 : 7;
     int64_t total = h;
     if (FPasses == 7) {
@@ -176,7 +180,7 @@ void TGLDPNGReadStream::DecodeRows() {
     int64_t rowsDone = 0;
     for (int pass = 0; pass < FPasses; ++pass) {
         PassInfo geometry{0, 1, 0, 1};
-        int32_t rows = h;
+        auto rows = static_cast<int32_t>(h);
         FPassPixels = w;
         if (FPasses == 7) {
             geometry = kAdam7[pass];
@@ -190,10 +194,10 @@ void TGLDPNGReadStream::DecodeRows() {
         FInfo.RowLen = static_cast<int32_t>((int64_t{FPassPixels} * FInfo.PixelBits + 7) / 8 + 1);
         std::memset(FInfo.PrevRow, 0, static_cast<size_t>(FInfo.RowLen));
 
-        int32_t y = geometry.rowStart;
+        int64_t y = geometry.rowStart;
         for (int32_t r = 0; r < rows; ++r, y += geometry.rowStep) {
-            uint8_t* row = FBitmap->ScanLine(y);
-            uint8_t* alphaRow = alphaRows ? FAlphaBitmap->ScanLine(y) : nullptr;
+            uint8_t* row = FBitmap->ScanLine(static_cast<int>(y));
+            uint8_t* alphaRow = alphaRows ? FAlphaBitmap->ScanLine(static_cast<int>(y)) : nullptr;
             if (png_read_line(FInfo) < 0) ReadError();
             const bool hook = !FPassword.empty() && FOnDecode;
             if (hook)
