@@ -22,13 +22,15 @@ bool HasAlphaChannel(const Bitmap& picture) {
     return false;
 }
 
-Bitmap BlendOver(const Bitmap& picture, const Bitmap& inverseAlpha, TColor background) {
-    Bitmap out = picture.To24();
-    out.SetTransparent(false);
-    out.SetTransparentColor(clNone);
+void BlendOver(Bitmap& picture, const Bitmap& inverseAlpha, TColor background) {
+    // A palette index named transparent is no colour of its own once the picture has 24 bits.
+    picture.SetTransparent(false);
+    picture.SetTransparentColor(clNone);
+    picture.SetPixelFormat(24);
+    Bitmap& out = picture;
     if (inverseAlpha.BitCount() != 8 || inverseAlpha.Width() != out.Width() ||
         inverseAlpha.Height() != out.Height())
-        return out;
+        return;
     const unsigned backBlue = GetBValue(background);
     const unsigned backGreen = GetGValue(background);
     const unsigned backRed = GetRValue(background);
@@ -42,7 +44,6 @@ Bitmap BlendOver(const Bitmap& picture, const Bitmap& inverseAlpha, TColor backg
             p[2] = Mix(p[2], backRed, alpha);
         }
     }
-    return out;
 }
 
 void BlendOwnAlpha(Bitmap& picture, TColor background) {

@@ -11,9 +11,10 @@ namespace zorvik {
 bool HasAlphaChannel(const Bitmap& picture);
 
 // picture (any format) composited over background (plain RGB) by inverseAlpha, a picture of the
-// same size whose 8-bit pixels are 255 - alpha, as the PNG reader gives them. Returns a 24-bit
-// picture; the transparent colour is dropped, the alpha now says it all.
-Bitmap BlendOver(const Bitmap& picture, const Bitmap& inverseAlpha, TColor background);
+// same size whose 8-bit pixels are 255 - alpha, as the PNG reader gives them, in place: the
+// picture becomes 24 bits per pixel (a 24-bit one is not copied) and its transparent colour is
+// dropped, the alpha now says it all.
+void BlendOver(Bitmap& picture, const Bitmap& inverseAlpha, TColor background);
 
 // A 32-bit picture with an alpha channel composited over background, in place: the picture
 // becomes 24 bits per pixel.

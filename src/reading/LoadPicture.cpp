@@ -85,7 +85,7 @@ void ShowColours(Bitmap& picture, const Bitmap* inverseAlpha, bool ownAlpha,
                  const Showing& showing) {
     if (!showing.iccProfile.empty()) ConvertToSrgb(picture, showing.iccProfile);
     if (inverseAlpha != nullptr) {
-        TakePicture(picture, BlendOver(picture, *inverseAlpha, showing.look.background));
+        BlendOver(picture, *inverseAlpha, showing.look.background);
     } else if (ownAlpha) {
         BlendOwnAlpha(picture, showing.look.background);
     }
