@@ -6,8 +6,11 @@ namespace zorvik {
 
 namespace {
 
+// (colour * alpha + back * (255 - alpha) + 127) / 255, without the division: for sums up to
+// 255 * 255 the shifts give exactly that quotient.
 uint8_t Mix(unsigned colour, unsigned back, unsigned alpha) {
-    return static_cast<uint8_t>((colour * alpha + back * (255 - alpha) + 127) / 255);
+    const unsigned v = colour * alpha + back * (255 - alpha) + 128;
+    return static_cast<uint8_t>((v + (v >> 8)) >> 8);
 }
 
 }  // namespace

@@ -140,27 +140,34 @@ void TRowSampler::PutNearest(int y, const uint8_t* row) {
 
 void TRowSampler::PutSmooth(int y, const uint8_t* row) {
     // Add the row's pixels to the sums of their destination columns.
+    const bool direct = sourceBits_ >= 24;
+    const size_t bpp = direct ? static_cast<size_t>(sourceBits_ / 8) : 0;
     for (int dx = 0; dx < drawWidth_; ++dx) {
         uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
         const int x0 = columnStart_[static_cast<size_t>(dx)];
         const int x1 = std::max(columnStart_[static_cast<size_t>(dx) + 1], x0 + 1);
-        for (int x = x0; x < x1; ++x) {
-            if (sourceBits_ >= 24) {
-                const uint8_t* p =
-                    row + static_cast<size_t>(x) * static_cast<size_t>(sourceBits_ / 8);
-                s[0] += p[0];
-                s[1] += p[1];
-                s[2] += p[2];
-            } else {
+        uint64_t blue = 0, green = 0, red = 0;
+        if (direct) {
+            const uint8_t* p = row + static_cast<size_t>(x0) * bpp;
+            for (int x = x0; x < x1; ++x, p += bpp) {
+                blue += p[0];
+                green += p[1];
+                red += p[2];
+            }
+        } else {
+            for (int x = x0; x < x1; ++x) {
                 const size_t i = static_cast<size_t>(ReadIndex(row, x, sourceBits_));
                 if (i < palette_.size()) {
-                    s[0] += palette_[i].blue;
-                    s[1] += palette_[i].green;
-                    s[2] += palette_[i].red;
+                    blue += palette_[i].blue;
+                    green += palette_[i].green;
+                    red += palette_[i].red;
                 }
             }
-            ++s[3];
         }
+        s[0] += blue;
+        s[1] += green;
+        s[2] += red;
+        s[3] += static_cast<uint64_t>(x1 - x0);
     }
     ++pendingRows_;
     const int lastRow = std::max(SourceRow(nextDestRow_ + 1), SourceRow(nextDestRow_) + 1);
