@@ -24,13 +24,15 @@ _zorvik_cli() {
             COMPREPLY=($(compgen -W "top bottom" -- "$cur")); return ;;
         --format)
             COMPREPLY=($(compgen -W "ppm png jpg" -- "$cur")); return ;;
-        --plugin-timeout|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
+        --plugin-timeout|--jobs|--memory|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
             return ;;
     esac
 
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
-        --recursive --plugins-in-process --plugins-in-helper --plugin-timeout --help"
+        --recursive --plugins-in-process --plugins-in-helper --plugin-timeout --smooth --nearest
+        --jobs --memory --auto-orient --no-auto-orient --color-manage --no-color-manage
+        --blend-alpha --no-blend-alpha --help"
     case $verb in
         "")
             COMPREPLY=($(compgen -W "make view decode plugins --help --version" -- "$cur")) ;;
@@ -48,7 +50,7 @@ _zorvik_cli() {
             fi ;;
         decode)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --plugin-timeout --auto-orient --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi ;;
