@@ -1,5 +1,6 @@
 // The desktop program with the Susie plug-ins we ship: the start-up status text, the masks, and
-// a GIF and a WebP picture drawn on a sheet.
+// a GIF and a WebP picture drawn on a sheet; and with plug-ins that crash: the window and its
+// list stay.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -9,6 +10,9 @@
 #include <QStatusBar>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/QtConvert.h"
@@ -74,6 +78,42 @@ TEST(PluginModeTest, ShippedPluginsReadAGifAndAWebpOntoASheet) {
     ASSERT_EQ(gui.donewin->ListBox1->count(), 1);
     EXPECT_EQ(StdStr(gui.donewin->ListBox1->item(0)->text()), sheetName);
     EXPECT_TRUE(fs::exists(home.File(sheetName)));
+}
+
+// Plug-ins that crash or abort in the sandboxed helper fail their pictures; Make goes on, writes
+// its sheet, and the window keeps its whole list.
+TEST(PluginModeTest, CrashingPluginsFailTheirPicturesAndTheListStays) {
+    TempDir home, pics;
+    const std::string plugins = home.File("plugins");
+    fs::create_directories(plugins);
+    fs::copy_file(std::string(ZORVIK_TEST_SPI_DIR) + "/misbehaving.spi",
+                  plugins + "/misbehaving.spi");
+    test::WriteFileText(home.File("susieplg.cnf"), plugins + "\n");
+    const std::vector<std::pair<const char*, const char*>> files = {
+        {"a.bad", "ZBAD ok\n@"},
+        {"b.bad", "ZBAD segfault\n"},
+        {"c.bad", "ZBAD abort\n"},
+        {"d.bad", "ZBAD ok\nA"},
+    };
+    StringList names;
+    for (const auto& [name, text] : files) {
+        test::WriteFileText(pics.File(name), text);
+        names.push_back(pics.File(name));
+    }
+
+    GuiWindows gui(home.Path() + "/", home.Path());
+    TMainForm& m = *gui.MainForm;
+    ASSERT_TRUE(m.FSusieReady);
+    m.WMDropFiles(names);
+    ASSERT_EQ(m.FList.Count(), 4);
+    m.UpDown1->SetPosition(2);
+    m.UpDown2->SetPosition(2);
+    m.Button1->click();
+    ASSERT_EQ(gui.donewin->ListBox1->count(), 1);
+    EXPECT_EQ(StdStr(gui.donewin->ListBox1->item(0)->text()),
+              StdStr(m.Prefix->text()) + "-00000.jpg");
+    EXPECT_EQ(m.FList.Items(), names);
+    EXPECT_EQ(m.ListBox1->count(), 4);
 }
 
 }  // namespace
