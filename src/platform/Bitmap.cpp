@@ -113,17 +113,7 @@ void Bitmap::SetPalette(std::vector<RGBQuad> palette) {
 }
 
 int Bitmap::PixelIndex(int x, int y) const {
-    const uint8_t* row = ScanLine(y);
-    switch (bitCount_) {
-        case 1:
-            return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4:
-            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        case 8:
-            return row[x];
-        default:
-            return 0;
-    }
+    return bitCount_ <= 8 ? PackedIndex(ScanLine(y), x, bitCount_) : 0;
 }
 
 TColor Bitmap::PixelColor(int x, int y) const {

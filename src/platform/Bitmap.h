@@ -32,6 +32,38 @@ bool BitmapSizeAllowed(int64_t width, int64_t height, int bitCount);
 // Bytes per row of a bitmap, padded to 4 bytes.
 size_t BitmapStride(int width, int bitCount);
 
+// The palette index of pixel x in a row of 1, 4 or 8 bits per pixel (the leftmost pixel in the
+// highest bits), and setting it.
+inline int PackedIndex(const uint8_t* row, int x, int bits) {
+    switch (bits) {
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        default:
+            return row[x];
+    }
+}
+inline void SetPackedIndex(uint8_t* row, int x, int bits, int value) {
+    switch (bits) {
+        case 1: {
+            const int shift = 7 - (x & 7);
+            row[x >> 3] =
+                static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((value & 1) << shift));
+            break;
+        }
+        case 4:
+            if (x & 1) {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0) | (value & 0x0F));
+            } else {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
+            }
+            break;
+        default:
+            row[x] = static_cast<uint8_t>(value);
+    }
+}
+
 class Bitmap {
 public:
     // Progress reports of a reader filling this bitmap: stage, percent 0..100.

@@ -84,16 +84,7 @@ struct SourceReader {
         }
     }
 
-    int Index(const uint8_t* row, int x) const {
-        switch (bits) {
-            case 1:
-                return (row[x >> 3] >> (7 - (x & 7))) & 1;
-            case 4:
-                return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-            default:
-                return row[x];
-        }
-    }
+    int Index(const uint8_t* row, int x) const { return PackedIndex(row, x, bits); }
 };
 
 }  // namespace

@@ -65,16 +65,6 @@ void SourceOf(int orientation, int w, int h, int x, int y, int& sx, int& sy) {
     }
 }
 
-void SetIndex(Bitmap& b, int x, int y, int index) {
-    uint8_t* row = b.ScanLine(y);
-    const int bits = b.BitCount();
-    const int perByte = 8 / bits;
-    const int shift = (perByte - 1 - x % perByte) * bits;
-    const int mask = ((1 << bits) - 1) << shift;
-    uint8_t& byte = row[x / perByte];
-    byte = static_cast<uint8_t>((byte & ~mask) | ((index << shift) & mask));
-}
-
 }  // namespace
 
 int ExifOrientation(std::span<const uint8_t> tiff) {
@@ -128,7 +118,7 @@ Bitmap Upright(const Bitmap& picture, int orientation) {
                             picture.ScanLine(sy) + static_cast<size_t>(sx) * pixelBytes,
                             pixelBytes);
             } else {
-                SetIndex(out, x, y, picture.PixelIndex(sx, sy));
+                SetPackedIndex(row, x, bits, picture.PixelIndex(sx, sy));
             }
         }
     }

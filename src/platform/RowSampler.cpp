@@ -9,37 +9,6 @@ namespace zorvik {
 
 namespace {
 
-int ReadIndex(const uint8_t* row, int x, int bits) {
-    switch (bits) {
-        case 1:
-            return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4:
-            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        default:
-            return row[x];
-    }
-}
-
-void WriteIndex(uint8_t* row, int x, int bits, int value) {
-    switch (bits) {
-        case 1: {
-            const int shift = 7 - (x & 7);
-            row[x >> 3] =
-                static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((value & 1) << shift));
-            break;
-        }
-        case 4:
-            if (x & 1) {
-                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0) | (value & 0x0F));
-            } else {
-                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
-            }
-            break;
-        default:
-            row[x] = static_cast<uint8_t>(value);
-    }
-}
-
 // The source index (of count) that destination index d (of drawCount) takes by the nearest
 // rule. Mirrored: the rule applied to the picture mirrored along this axis, mapped back.
 int NearestSource(int d, int count, int drawCount, bool mirrored) {
@@ -129,7 +98,8 @@ void TRowSampler::PutNearest(int y, const uint8_t* row) {
             std::memcpy(d, row + static_cast<size_t>(columns_[static_cast<size_t>(dx)]) * bpp, bpp);
     } else {
         for (int dx = 0; dx < drawWidth_; ++dx)
-            WriteIndex(first, dx, bits, ReadIndex(row, columns_[static_cast<size_t>(dx)], bits));
+            SetPackedIndex(first, dx, bits,
+                           PackedIndex(row, columns_[static_cast<size_t>(dx)], bits));
     }
     ++nextDestRow_;
     while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_) == y) {
@@ -156,7 +126,7 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
             }
         } else {
             for (int x = x0; x < x1; ++x) {
-                const size_t i = static_cast<size_t>(ReadIndex(row, x, sourceBits_));
+                const size_t i = static_cast<size_t>(PackedIndex(row, x, sourceBits_));
                 if (i < palette_.size()) {
                     blue += palette_[i].blue;
                     green += palette_[i].green;
