@@ -185,10 +185,7 @@ int RunMake(const MakeArgs& args) {
     auto loader = startup->Loader(
         [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
     callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
-        std::string reason;
-        if (!failures.Take(name, reason) || unread.Reported(name)) return;
-        bar.Clear();
-        unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
+        failures.ReportPlaced(name, unread, bar);
     };
     TSheetMaker maker(options, pictures, loader, callbacks);
     TMakeResult result;

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "cli/PictureArgs.h"
+#include "cli/ProgressBar.h"
+
 namespace zorvik::cli {
 
 class TReadFailures {
@@ -23,6 +26,15 @@ public:
         reason = std::move(it->second);
         reasons_.erase(it);
         return true;
+    }
+
+    // From the placed callback: prints name's read failure, unless it was reported before the
+    // run, clearing the progress bar first.
+    void ReportPlaced(const std::string& name, TUnreadLog& unread, TProgressBar& bar) {
+        std::string reason;
+        if (!Take(name, reason) || unread.Reported(name)) return;
+        bar.Clear();
+        unread.Report(name, reason.empty() ? "cannot read the picture" : reason);
     }
 
 private:
