@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Zorvik: every target first installs the missing Debian packages (quick when all are present),
 # then configures and builds in build/ (build-asan/ for the sanitizer run).
 SHELL := /bin/bash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding large PNG pictures with our reader, and the same bytes with libpng and libspng to the
 // same depth (yardsticks only: rows of stored samples, palette images as indices).
 #include <benchmark/benchmark.h>

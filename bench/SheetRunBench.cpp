@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole Make run: 48 pictures of 4000 x 3000 (JPEG files made here) onto one 1600 x 1200
 // sheet at 8 x 6, read, fitted, drawn and written as JPEG. Reports the process's peak resident
 // memory as a counter (it includes making the pictures, about one 4000 x 3000 bitmap).

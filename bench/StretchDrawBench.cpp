@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stretch-drawing a large picture into one sheet cell, the inner step of every sheet.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point of one libFuzzer program; ZORVIK_FUZZ_FUNCTION names its target function.
 #include "FuzzTargets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fuzz targets: one function per parser of outside input, each taking arbitrary bytes. The
 // libFuzzer programs call one each (FuzzMain.cpp); the regression test runs every file of

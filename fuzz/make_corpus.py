@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: a few small, valid or
 nearly valid inputs each. Run it again (python3 fuzz/make_corpus.py) after changing it and check
 the files in. The JPEG seeds are encoded with cjpeg (Debian package libjpeg-turbo-progs)."""

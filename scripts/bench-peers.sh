@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make bench-peers: a whole run of zorvik-cli make against the contact-sheet makers users would
 # pick instead, on real photos. Builds the corpus (Debian wallpaper packages) into bench-data/,
 # times the peers and zorvik-cli back to back (medians of RUNS, default 3) and prints each

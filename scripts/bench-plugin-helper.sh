@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The cost of the sandboxed plug-in helper: zorvik-cli make through the shipped plug-ins (a home
 # folder whose susieplg.cnf names them) with the plug-ins in helper processes and in process,
 # runs interleaved, medians of RUNS (default 3) per set of the peers' corpus (make bench-peers

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark program of a benchmark build (make bench) one after the other.
 # Usage: scripts/bench.sh BUILD_DIR [extra Google Benchmark options...]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when files of src/ include each other in a circle. A header and its .cpp count as one
 # unit, so a .cpp whose includes lead back to its own header closes a circle too.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make demo runs this after the build: writes small sample pictures of our own (JPEG, PNG, BMP,
 # landscape and portrait, a PNG with a transparent colour, names with spaces and non-ASCII
 # letters) and makes sheets with HTML pages of them into demo-out/.

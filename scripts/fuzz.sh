@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every libFuzzer target of a fuzz build for a while each, one after the other.
 # Usage: scripts/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]   (default 600 seconds per target, every
 # target). Each starts from its checked-in seeds (fuzz/corpus/NAME) and known findings

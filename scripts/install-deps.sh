@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the demo need, only when some are missing.
 # Idempotent and quick when everything is present.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes a PNG of each window of zorvik under a virtual display into docs/screenshots/.
 # Usage: scripts/screenshots.sh [build folder]   (default: build)
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files: the file header, the DIB header, colour tables, masks, run-length data and rows.
 #include <cstdint>
 #include <cstdlib>

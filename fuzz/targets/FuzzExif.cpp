@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tags of a picture file's head: JPEG segments and PNG chunks (ReadPictureTags), the Exif
 // block itself (ExifOrientation), and turning a small picture upright by what was found.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour profiles as pictures carry them: the bytes taken as an ICC profile and applied to a 24-
 // and a 32-bit picture, a grey palette picture and rows of CMYK samples. Whatever the profile,
 // a conversion either happens or leaves the picture as it was.

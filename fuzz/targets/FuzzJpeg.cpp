@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG path as the program takes it: LoadPicture on a file named .jpg (in the built-in
 // world), read whole as stored, and sampled (nearest and smooth) and shown as the file asks
 // (Exif orientation, ICC profile). The bytes are written to one temporary file per process.

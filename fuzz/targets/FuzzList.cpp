@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List files (zorvik-cli --list) and clipboard text: one name per line, read as comma text.
 // The first byte chooses the automatic prefix; the rest is the text.
 #include <string_view>

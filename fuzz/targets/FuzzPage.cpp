@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A page read back by LinkNextPages: its lines, and the Back link of each line (the walk looks
 // on the third line from the end). A link that is taken must be a bare name in the same folder.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plug-in's answer to GetPicture: the input's first two bytes give the size of the header
 // block (header and colour table), the rest is the block of pixel rows. Both blocks are made
 // with malloc at exactly their sizes, as a plug-in would hand them over, so that AddressSanitizer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads arbitrary bytes as a PNG, once read in place from memory and once through the buffered
 // stream path; both must end alike (same error text, or the same picture).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file zorvik.cfg: its lines are read into the options and the window state, and
 // what was read must write out as a settings file that reads back to the same values.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Susie picture plug-ins for Zorvik on Linux: the binary interface between the program (the
  * host) and a plug-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/HomeFolder.h"
 
 #include <cstdlib>

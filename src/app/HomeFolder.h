@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the settings file and the plug-in settings file live, and where sheets go by default.
 //

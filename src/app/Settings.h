@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings file zorvik.cfg in the home folder: 19 positional lines, no keys.
 //

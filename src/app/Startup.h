@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one run of a program decides at start-up, in one place for both front ends: the home
 // folder and the default output folder, the settings file in the home folder, the reading world

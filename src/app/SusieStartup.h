@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start-up decision between the two reading worlds: the built-in readers, or the Susie
 // plug-ins of the folder that the home folder's susieplg.cnf names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/CliCommon.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every zorvik-cli command shares: exit statuses, the --home option, colour values on the
 // command line and the form of error messages.

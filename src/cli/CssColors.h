@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colour names users know from CSS ("white", "steelblue", ...).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli decode: reads one picture as the sheet maker would and writes its pixels as a
 // binary PPM file, printing its size, depth and transparency.
 #include <CLI/CLI.hpp>

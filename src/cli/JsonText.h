@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pieces of the JSON summaries zorvik-cli prints with --json.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli make: one Make run over the pictures given, writing the sheets (and pages) into the
 // output folder and printing the folder and one line per sheet as the output-done list has it.
 #include <CLI/CLI.hpp>

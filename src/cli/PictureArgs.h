@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture names of a `make` or `view` command, checked before the run: names from the
 // command line and from list files, folders expanded to the pictures they hold, and every name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture files `decode` and `view -o` write: the format follows the name's extension (.ppm,
 // .png, .jpg/.jpeg) or --format; "-" is standard output. A regular file is replaced through the

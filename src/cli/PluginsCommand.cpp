@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli plugins: which reading world the home folder gives, the plug-in folder, the
 // plug-ins kept and the masks they report.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A plain PNG encoder for the pictures zorvik-cli writes (decode, view -o): 8-bit RGB, no
 // interlace, filter type 0 on every row, deflated with zlib.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/ProgressBar.h"
 
 #include <unistd.h>

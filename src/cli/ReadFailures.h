@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "cannot read" messages of a run. Pictures are read on worker threads, ahead of the
 // drawing; the reasons are kept here and printed when the engine places each picture, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/SheetFlags.h"
 
 #include <CLI/CLI.hpp>

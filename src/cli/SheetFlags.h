@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sheet options of `make` and `view`: they start from the settings file of the home folder
 // and are changed by flags. Values are checked here so that a bad one is a usage error (exit 2)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli view: the View Only sheet starting at list item N, written as a picture file of the
 // sheet size (PPM, PNG or JPEG by the extension). No sheet JPEG, no page.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli: contact sheets and picture diagnostics from the command line. Each verb lives in
 // its own file and registers itself here with one Add<Verb>Command call.
 #include <CLI/CLI.hpp>

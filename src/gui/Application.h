@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: an exception that leaves an event handler is shown in a message box
 // with its message, and the program carries on.

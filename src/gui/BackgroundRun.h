@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sheet runs go off the GUI thread: the engine works on a worker thread while the GUI thread
 // waits in a local event loop, so every window keeps painting. Input to all windows is

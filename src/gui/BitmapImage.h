@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows a platform bitmap in Qt: a copy as a 24-bit QImage.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The caption font dialog: Qt's font chooser with a colour choice beside it (the caption is
 // drawn in the font's colour, and Qt's own font dialog has none).

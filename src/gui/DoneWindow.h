@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Output done !": the folder of a Make run and the sheet files it wrote.
 #include <QDialog>

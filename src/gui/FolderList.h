@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder list: the current folder with its ancestors above it and its subfolders below it.
 // Activating an entry (double-click or Enter) makes it the current folder. The root "/" is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/MainForm.h"
 
 #include <QCheckBox>

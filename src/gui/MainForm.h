@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: the picture list, every sheet option in its controls, the menus, the status
 // line and the commands. The other six windows are reached through the pointers below, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's appearance and output commands, and the window commands.
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's picture list commands and preview pane.
 #include <QApplication>
 #include <QCheckBox>

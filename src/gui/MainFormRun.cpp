@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Make !" and "View Only". The engine runs on a worker thread (RunInBackground) while the GUI
 // thread keeps painting and swallows input; its callbacks come back to the GUI thread.
 #include <QApplication>

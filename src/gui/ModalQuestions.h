@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every modal question the windows ask goes through this interface, so that tests can answer
 // it without running a modal event loop. QtModalQuestions asks the user with Qt's dialogs.

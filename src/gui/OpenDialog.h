@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Select Picture": a folder list and the folder's pictures, filtered by a mask, several of
 // which may be picked at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preview pane: a lowered panel in the sheet background colour with the caption "Preview",
 // and over it the paint box that draws the grid of cells (and nothing else).

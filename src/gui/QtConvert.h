@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Conversions between the platform's colour and font values and Qt's.
 #include <QColor>

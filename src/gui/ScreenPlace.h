@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where top-level windows go on the screens. Window places are those of the outer frame (title
 // bar and borders included), as the settings file stores them; the client area lies inside it.

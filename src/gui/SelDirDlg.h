@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Select Folder": picks the output folder, and can make a new folder on the way.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Preview": the sheet bitmap shown at 1:1, scrolled when it is larger than the screen.
 #include <QWidget>

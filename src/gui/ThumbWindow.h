@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Thumbnail": an always-on-top tool window exactly one cell of the sheet in size, showing the
 // current picture fitted into the cell with its aspect ratio kept, and its file-name label.

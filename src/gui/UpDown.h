@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An up-down control: two small arrow buttons that step a position within a range and show it
 // in a bound read-only edit; the Up and Down keys in that edit step too. No wrap. Clicked is raised

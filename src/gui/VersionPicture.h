@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The about box's 299 x 168 picture: a small contact sheet with the version and rights text.
 #include <QImage>

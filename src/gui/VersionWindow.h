@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Version Info": the about box, a picture with the version and rights text and an "Ok" button.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven windows of the program, created in their start-up order: the main window first and
 // shown at once (its FormShow reads the settings before any other window exists), then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik: the desktop program. Creates the seven windows in their designed order and runs
 // until the main window closes. `zorvik FILE...` starts with those files in the picture list, as
 // if they had been dropped on the main window; --help and --version print and exit without

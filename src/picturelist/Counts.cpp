@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picturelist/Counts.h"
 
 namespace zorvik {

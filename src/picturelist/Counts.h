@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What UpdateCounts shows: everything on the main window that follows from the list and the
 // options.

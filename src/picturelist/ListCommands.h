@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture list commands as plain logic: the window calls these and then shows the results
 // (the status text, the new prefix, the enabling of the commands).

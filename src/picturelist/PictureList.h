@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ordered list of picture files the sheets will show: full file names in the order added,
 // each at most once (compared exactly: file names are case-sensitive), a multiple selection and

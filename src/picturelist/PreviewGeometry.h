@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Geometry of the preview pane's grid and of the thumbnail window's file-name label, so that the
 // windows only draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/AlphaBlend.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures with an alpha channel drawn over a background colour, as a viewer shows them: each
 // pixel is alpha * colour + (1 - alpha) * background.

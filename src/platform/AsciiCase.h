@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Letter case of ASCII letters only: every other byte, UTF-8 bytes included, stays as it is.
 // For extension tests, keywords and flag values, where only ASCII letters may differ in case.

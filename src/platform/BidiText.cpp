@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BidiText.h"
 
 #include <fribidi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bidirectional text: the embedding level of every character (FriBidi, the Unicode bidirectional
 // algorithm) and the visual order of runs, so that right-to-left scripts and numbers inside them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The device-independent bitmap every layer draws into and reads pictures into.
 // 1, 4 and 8 bits per pixel use the palette; 24 bits are stored blue, green, red; 32 bits blue,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BmpReader.h"
 
 #include "platform/Dib.h"

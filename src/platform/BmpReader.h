@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's BMP file reader: file header plus a DIB with a core (OS/2), info, v4 or v5
 // header. Malformed files raise EInvalidGraphic with a clear message.

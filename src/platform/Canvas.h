@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing surface over a 24-bit bitmap. All rectangles have exclusive right and bottom edges;
 // anything partly or wholly outside the bitmap, or of zero or negative size, is clipped.

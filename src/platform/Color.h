@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colour values: a 32-bit integer with red in bits 0..7, green in 8..15 and blue in 16..23.
 // Values with the top bit set name system colours; 0x01nnnnnn names palette entry nnnnnn; -1 is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ColorProfile.h"
 
 #include <lcms2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colour management: pictures that carry an ICC profile are converted to sRGB (perceptual intent,
 // through lcms2), so that wide-gamut photos keep their colours on a sheet.

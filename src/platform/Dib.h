@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turning a device-independent bitmap (a BITMAPINFOHEADER with its colour table, and the pixel
 // rows) into a Bitmap, as the plug-in host and the BMP reader need it. Every size is checked

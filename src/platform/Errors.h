@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Exception types of the platform layer. Every layer raises errors derived from Exception; the
 // graphic readers raise EInvalidGraphic (or a class derived from it) for bad picture data.

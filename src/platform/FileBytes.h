@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening and reading the files we read. Only regular files are read: a named pipe would block
 // the open or the read, a device such as /dev/zero would never end it, and a folder has no

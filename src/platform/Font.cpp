@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Font.h"
 
 namespace zorvik {

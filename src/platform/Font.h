@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A font description as the windows and the sheet engine hold it. Text is UTF-8.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Rectangles and text sizes, shared by the drawing surface and the text engine.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Exif orientation: which of the eight ways a camera stored a picture, and turning a picture
 // upright from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File names and folders. The separator is '/'; path text is UTF-8 bytes.
 #include <string>

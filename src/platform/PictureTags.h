@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a picture file says about how it is shown: its Exif orientation and its embedded ICC colour
 // profile, found in a JPEG's APP1 ("Exif") and APP2 ("ICC_PROFILE") segments or in a PNG's eXIf

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pixel memory of a bitmap: zero-filled by calloc, so that a large block comes straight from
 // fresh pages of the system and costs resident memory only for the rows a reader writes. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/RowSampler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeping only what a picture is drawn with. A picture of width x height drawn into a
 // drawWidth x drawHeight rectangle by the nearest rule takes, at destination (dx, dy), the source

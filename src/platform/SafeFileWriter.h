@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one writer of every file the program makes (sheets, pages, the settings file). The bytes
 // go to a new temporary file with a short name in the target folder (flushed to disk when they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A request a reader may honour while it fills a bitmap: keep only what the picture will be drawn
 // with (see RowSampler.h), tell the caller's memory budget what the read is about to hold, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Lists of text lines and text files. Files are written with CR LF after every line; reading
 // accepts CR LF, LF and a lone CR.

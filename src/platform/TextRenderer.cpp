@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/TextRenderer.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text engine behind Canvas: fonts found through fontconfig (with its fallback faces for
 // characters the chosen face lacks), shaped with HarfBuzz and drawn with FreeType as grey glyphs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small UTF-8 helpers shared by the path and text code. Invalid sequences are reported as such,
 // one byte at a time, so callers can pass stray bytes through unchanged.

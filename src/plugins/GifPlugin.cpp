@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF plug-in: the first picture of a GIF file over giflib, placed on the logical screen
 // filled with the background colour; transparent pixels show that background. A file cut short
 // inside the picture gives the lines decoded before the cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG plug-in over our own JPEG reader, so that JPEG files stay readable when plug-ins
 // serve all reading.
 #include "platform/Errors.h"

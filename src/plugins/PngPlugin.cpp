@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG plug-in over our own PNG reader, so that PNG files stay readable when plug-ins serve
 // all reading.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plugins/SpiPlugin.h"
 
 #include <algorithm>

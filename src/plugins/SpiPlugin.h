@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every plug-in we ship shares: the four entry points of zorvik/spi.h, implemented once
 // (SpiPlugin.cpp) over the description of one format that each plug-in defines.

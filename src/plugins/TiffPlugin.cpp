@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TIFF plug-in: the first page of a TIFF file over libtiff's RGBA reader, so every
 // photometric interpretation that reader takes is read. Alpha is ignored: pixels keep the colours
 // the file stores, also where unassociated alpha makes them transparent. A file cut short gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebP plug-in over libwebp. Alpha is ignored. An animation gives its first frame (on its
 // canvas); a still picture cut short gives the rows decoded before the cut.
 #include <webp/decode.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Types shared by the parts of the PNG reader.
 #include <cstdint>

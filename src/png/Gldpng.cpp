@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "png/Gldpng.h"
 
 #include <algorithm>

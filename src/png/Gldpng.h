@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PNG graphic class: decodes a PNG file or memory block straight into a caller's bitmap.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image decoder of the PNG reader: IDAT inflating, row filters, Adam7, conversion into the
 // bitmap, palette transparency and the alpha bitmap.
 #include <algorithm>

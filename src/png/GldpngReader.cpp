@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Chunk layer of the PNG reader: signature, chunk loop, header checks and ancillary chunks.
 #include "png/GldpngReader.h"
 

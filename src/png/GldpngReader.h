@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PNG reading engine: chunk layer (GldpngReader.cpp) and image decoder (GldpngImage.cpp).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One load of a picture from a stream into a bitmap through a 64 KiB buffer (memory streams are
 // read in place), with big-endian reads, bounded block reads and skips, quiet end states, the

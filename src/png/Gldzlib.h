@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inflating PNG image data through zlib, fed by a fill function, and reversing the row filters.
 #include <zlib.h>

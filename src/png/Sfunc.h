@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small bitmap and palette helpers of the PNG reader.
 #include <cstdint>

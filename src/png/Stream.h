@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte streams the PNG reader reads from: a file or a block of memory.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reading/JpegReader.h"
 
 #include <algorithm>

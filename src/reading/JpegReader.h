@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // JPEG decoding through libjpeg at full size with the library's default quality settings.
 // Colour pictures (YCbCr, RGB, CMYK, YCCK) become 24-bit bitmaps; greyscale pictures 8-bit

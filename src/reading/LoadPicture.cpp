@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reading/LoadPicture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one routine through which the program reads a picture file into a bitmap.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reading/SpiHelper.h"
 
 #include <fcntl.h>

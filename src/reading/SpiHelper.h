@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One helper process zorvik-spi-host as the plug-in host sees it: started on first use with the
 // plug-in files to load, asked one thing at a time, and stopped (SIGKILL) when it ends, breaks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The messages between the plug-in host and its helper process zorvik-spi-host, which runs the
 // plug-ins in a sandbox. They travel over a SOCK_SEQPACKET socket pair, one message per request

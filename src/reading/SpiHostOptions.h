@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the Susie plug-in host runs its plug-ins: in sandboxed helper processes (the default) or
 // in the program itself.

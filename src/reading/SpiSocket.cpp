@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reading/SpiSocket.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One message with at most one descriptor over a SOCK_SEQPACKET socket, for the plug-in host and
 // its helper process.

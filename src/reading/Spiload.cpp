@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reading/Spiload.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Susie plug-in host: loads the plug-ins of a folder, collects their file masks, finds the
 // plug-in that reads a file and turns its answer into a bitmap. BMP files are read by the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Asks a running sheet run to stop. Set from any thread or from a signal handler (the flag is a
 // lock-free atomic); the engine looks at it after each picture.

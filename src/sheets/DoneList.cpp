@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/DoneList.h"
 
 #include "platform/Paths.h"

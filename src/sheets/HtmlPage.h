@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The HTML index page of one sheet: head, image map, image, Back and Next links, and the walk
 // that gives every page of a run its Next link. Pages are UTF-8 lines (saved with CR LF).

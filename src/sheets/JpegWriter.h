@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes a finished sheet as a baseline, sequential JPEG file.
 #include <cstdint>

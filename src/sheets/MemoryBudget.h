@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory that reads running ahead of the drawing may hold at once. Each read holds bytes
 // under its list index; a read that would pass the limit waits, except the read of the picture

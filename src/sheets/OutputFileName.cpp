@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/OutputFileName.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Names of the sheet files: folder + prefix + "-" + a counter of at least five digits + ".jpg".
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pictures of a run, read in list order for the drawing, each kept only as it will be drawn
 // (see platform/RowSampler.h). With more than one job, worker threads read ahead while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/PictureLoader.h"
 
 #include "reading/LoadPicture.h"

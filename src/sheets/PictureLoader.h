@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the sheet engine reads a picture: injected, so that the GUI can bind its Susie host and
 // tests can feed generated pictures.

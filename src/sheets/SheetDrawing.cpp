@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/SheetDrawing.h"
 
 #include "platform/Paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The geometry and the drawing steps of one sheet.
 #include <string>

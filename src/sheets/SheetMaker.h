@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sheet engine: the Make and View Only runs over a picture list. No user interface: it
 // reports through callbacks, which run on the thread that runs the engine (a GUI that runs it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The whole option set of a sheet run as one plain value: sheet size, grid, spacing, labels,
 // output, JPEG settings, colours and caption. The GUI reads it from its controls when a command

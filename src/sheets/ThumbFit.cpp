@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/ThumbFit.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fitting one picture into a cell-sized area with its aspect ratio kept (the thumbnail window's
 // resize step).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/Utiils.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "spihost/Sandbox.h"
 
 #include <fcntl.h>

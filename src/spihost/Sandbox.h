@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How zorvik-spi-host closes itself in once its plug-ins are loaded: own namespaces where the
 // system allows them, resource limits, and a system-call filter that lets the plug-ins compute,

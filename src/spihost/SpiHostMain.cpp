@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-spi-host: runs the Susie plug-ins of the program in a process of their own. It loads the
 // plug-in files named on its command line, closes itself in (Sandbox.h) and then answers the
 // host's requests (reading/SpiHelperProtocol.h) one at a time until the host goes. Whatever a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the home folder and the default output folder are, by the files beside the program.
 #include "app/HomeFolder.h"
 

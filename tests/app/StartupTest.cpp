@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up object: one reading world per run, its loader and failure hook, the settings file
 // of its home folder.
 #include "app/Startup.h"

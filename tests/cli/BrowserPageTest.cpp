@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages of a Make run in a real browser (headless Chromium): a harness page opens each sheet
 // page in a frame, follows Next and Back and every area link by clicking them, and records where
 // each one led, whether the file was there, and whether any script or event handler got into a

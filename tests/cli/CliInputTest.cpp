@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli make and view: every name is checked before the run and reported once, folders are
 // expanded, list files give whole names, and the exit status tells what happened.
 #include <gtest/gtest.h>

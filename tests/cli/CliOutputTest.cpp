@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli decode and view -o: the output format follows the extension, "-" is stdout,
 // devices and pipes are written to and never replaced; colours as users write them.
 #include <gtest/gtest.h>

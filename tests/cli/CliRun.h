@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the built zorvik-cli with arguments and collects its exit status and output.
 #include <string>

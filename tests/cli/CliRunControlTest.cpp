@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli make --dry-run and --json, and the reason of a sheet that cannot be written.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli decode and the command-line scaffolding (help, version, usage errors), run as a
 // separate process.
 #include <fcntl.h>

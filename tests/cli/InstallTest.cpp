@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `cmake --install` into a fresh prefix: the programs, the plug-ins where `plugins --enable`
 // finds them, the man pages, shell completion, desktop entry and AppStream metadata; then the
 // installed zorvik-cli reads GIF, TIFF and WebP through the installed plug-ins.

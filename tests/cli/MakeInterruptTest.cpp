@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+C during `zorvik-cli make`: the run stops after the picture in hand, exits with 130, and
 // leaves the sheets it wrote with their pages chained and nothing half-written.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli with a plug-in that crashes and one that never answers (tests/plugins'
 // misbehaving.spi): in the sandboxed helper each fails its picture with the reason, the run goes
 // on and writes its sheet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-cli plugins, run as a separate process: the world a home folder gives.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sheet runs on the worker thread: callbacks reach the GUI thread, input is swallowed meanwhile,
 // failures come back to the caller.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window and its dialogs as used day to day: the keyboard, the status line, the count
 // labels, the caption colour and Enter in the folder lists.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder, picture, version and output-done windows, answered without a modal loop.
 #include <gtest/gtest.h>
 

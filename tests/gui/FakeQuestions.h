@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Answers the windows' modal questions from the test, without a modal loop.
 #include <QDialog>

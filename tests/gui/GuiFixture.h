@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven windows as main creates them (TWindows), over a temporary home folder, with the modal
 // questions answered by the test.

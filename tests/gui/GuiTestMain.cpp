@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GUI tests need one QApplication for the whole run; this main replaces gtest_main's.
 #include <gtest/gtest.h>
 

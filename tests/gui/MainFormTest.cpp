@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window with the other windows: defaults, counts, list commands, preview, runs and
 // settings.
 #include <gtest/gtest.h>

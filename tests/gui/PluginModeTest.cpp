@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program with the Susie plug-ins we ship: the start-up status text, the masks, and
 // a GIF and a WebP picture drawn on a sheet; and with plug-ins that crash: the window and its
 // list stay.

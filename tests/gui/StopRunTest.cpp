@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stopping a Make or View Only run: Escape, the Stop button ("Make !" during a run) and closing
 // a window end it after the picture in hand.
 #include <gtest/gtest.h>

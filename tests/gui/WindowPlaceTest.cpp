@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the windows open: the main window's saved place, the thumbnail window below the
 // progress bar and never over a modal dialog, the sheet window and the done window on the
 // screen. (The saved place over several starts under a real window manager: tests/gui-x11.)

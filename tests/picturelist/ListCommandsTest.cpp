@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picturelist/ListCommands.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bidirectional text: labels and captions in right-to-left scripts, and mixed with left-to-right
 // text, are laid out in the order a reader expects (compared by glyph order, not by pixels).
 #include "platform/BidiText.h"

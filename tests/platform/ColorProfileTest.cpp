@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour management: pictures tagged with an ICC profile come out in sRGB as lcms2 itself
 // converts them (within one level); untagged pictures and broken profiles leave them as they are.
 #include "platform/ColorProfile.h"

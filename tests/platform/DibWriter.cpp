@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DibWriter.h"
 
 #include <bit>

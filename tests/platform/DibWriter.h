@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes small device-independent bitmaps and BMP files in every layout the readers accept, so
 // the tests can make their own fixtures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exif orientation: the tag read from an Exif block (never an error when the block is bad), and
 // all eight orientations turned upright.
 #include "platform/Orientation.h"

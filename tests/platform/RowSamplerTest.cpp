@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture as drawn: stretching the sampled picture into its rectangle must give exactly the
 // pixels the whole picture gives, for every pixel format, with a transparent colour, shrinking
 // and enlarging.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SafeFileWriter.h"
 
 #include <gtest/gtest.h>

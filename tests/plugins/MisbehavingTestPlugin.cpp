@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Susie plug-in for the tests of the sandboxed helper. It takes files whose first bytes are
 // "ZBAD " followed by a word that says what it does; "ZBAD ok" is a 2 x 2 picture whose pixels
 // are the fourth byte after the word. The word is read from the header IsSupported sees, and

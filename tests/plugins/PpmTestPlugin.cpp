@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Susie plug-in for the host's tests: reads binary PPM (P6) and PGM (P5) files with a maxval
 // of 255. Copies are built with different definitions:
 //   SPI_TEST_MASK, SPI_TEST_NAME  the file mask and format name it reports

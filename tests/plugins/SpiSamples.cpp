@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-spi-samples FOLDER: writes a GIF, a TIFF and a WebP picture into FOLDER, made with each
 // format's own writer library, for the demo of the shipped Susie plug-ins.
 #include <gif_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk loop: quiet ends, skipped chunks, MacBinary, transparency, reported values, broken
 // image data and progress.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every colour type and depth into the bitmap: format, palette, pixels, alpha; Adam7 decoding.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row filters: each type at every byte-per-pixel width, mixed per row, and unknown types.
 #include <gtest/gtest.h>
 

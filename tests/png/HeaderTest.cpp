@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signature and IHDR checks with their messages.
 #include <gtest/gtest.h>
 

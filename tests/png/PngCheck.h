@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decoding helpers and the expected bitmap of a picture, shared by the PNG tests.
 #include <gtest/gtest.h>

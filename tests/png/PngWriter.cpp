@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "png/PngWriter.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Builds PNG files for the tests: pictures from samples, any filter per row, Adam7, and chunks
 // written one by one so that broken files (bad CRCs, odd order, cut data) are easy to make.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered big-endian reader under the PNG reader: reads across buffer refills, quiet ends,
 // block reads and skips of file and memory streams, and the progress arithmetic.
 #include <gtest/gtest.h>

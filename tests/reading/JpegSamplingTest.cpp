@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a JPEG only as it is drawn: the rows the nearest rule does not take are skipped in the
 // decoder, and the result must be exactly what the whole decode sampled afterwards gives, for
 // every kind of file the decoder treats differently (chroma sampling, progressive block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture loader in the built-in world: which reader an extension selects, what a read
 // leaves in the target, and that every failure leaves an empty target and a reason.
 #include "reading/LoadPicture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures shown as their files ask: the Exif orientation and ICC profile found in JPEG and PNG
 // files, photos turned upright (whole and sampled reads alike), colour profiles applied and alpha
 // channels composited over a background, each step off giving the stored pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plug-in host's tests run twice: with the plug-ins in sandboxed helper processes (the
 // default) and, when the test program is given --plugins-in-process, in the test program itself.

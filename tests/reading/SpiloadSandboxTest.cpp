@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-ins in sandboxed helper processes: whatever a plug-in does wrong fails that one read
 // with its reason, the program goes on, and the next picture reads (tests/plugins'
 // misbehaving.spi does what each picture asks).

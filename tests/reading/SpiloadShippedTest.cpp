@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-ins we ship, read through the host: pictures are made here with the format's own
 // writer library and must come back with the right pixels.
 #include <cstdio>  // before jpeglib.h, which needs FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Susie plug-in host against the test plug-ins of tests/plugins (copies of one PPM reader
 // built with different switches).
 #include <sys/stat.h>

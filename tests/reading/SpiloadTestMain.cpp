@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the plug-in host's tests: takes --plugins-in-process off the command line (see
 // SpiTestMode.h) and runs the tests.
 #include <cstring>

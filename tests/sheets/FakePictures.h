@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures for the engine without files: a loader that hands out generated bitmaps by name.
 #include <map>

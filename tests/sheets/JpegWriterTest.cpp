@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheets/JpegWriter.h"
 
 #include <gtest/gtest.h>

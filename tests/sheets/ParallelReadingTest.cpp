@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading ahead on threads within a memory budget, and keeping only what is drawn, change nothing
 // a run produces: the same sheets, pages, done lines and callbacks in the same order, for one
 // thread or four, a roomy budget or a tiny one, and the same as reading every picture whole,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small picture files made on the spot, for the tests, the demo and the benchmark: JPEG through
 // the sheet writer, PNG (24-bit, optionally with one transparent colour) and 24-bit BMP.

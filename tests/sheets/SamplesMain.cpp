@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-samples FOLDER: writes small, varied sample pictures for the demo (JPEG, PNG, BMP;
 // landscape and portrait; a PNG with a transparent colour; names with spaces and non-ASCII
 // letters).

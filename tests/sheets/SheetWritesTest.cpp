@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a Make run writes when the output folder is hostile or faulty: links at output names,
 // a full disk, failed sheets, a second run into the same folder, long prefixes.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small JPEG files made with libjpeg inside the tests, and a reader of their frame markers.
 // Header-only: a test binary that includes it links JPEG::JPEG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small PNG, BMP, icon and GIF files built byte by byte inside the tests. Header-only: a test
 // binary that includes it links ZLIB::ZLIB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Exif and ICC blocks put into small JPEG and PNG files inside the tests. Header-only: a test
 // binary that includes it links ZLIB::ZLIB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Faults for the file writer: a scoped write hook (a full disk, a slow disk) and a look for
 // temporary files left behind.

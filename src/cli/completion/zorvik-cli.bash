@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for zorvik-cli
 _zorvik_cli() {
     local cur prev verb i

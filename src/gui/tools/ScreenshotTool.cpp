@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-screenshots OUTDIR: builds the seven windows over sample pictures, as a user would see
 // them, and saves a PNG of each window into OUTDIR (run under a display, e.g. xvfb-run).
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window places on a real X server under a window manager, where a window's frame (title bar and
 // borders) is added by the window manager after the window is mapped.
 #include <gtest/gtest.h>

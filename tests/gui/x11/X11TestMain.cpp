@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-place tests run on a real X server with a window manager (run-with-wm.sh starts
 // both); this main makes the QApplication on it, whatever platform the environment names.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a test program on a fresh X server (Xvfb, 1280 x 1000) under a real window manager
 # (openbox), so that window frames and places are as on a desktop. Exits 77 (ctest: skipped) only
 # when Xvfb cannot start; every other failure is the test's.
