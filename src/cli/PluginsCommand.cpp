@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "app/HomeFolder.h"
 #include "cli/CliCommon.h"
 #include "platform/Errors.h"
+#include "platform/InstallPaths.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
+#include "reading/SpiHelper.h"
 #include "reading/Spiload.h"
 
 namespace zorvik {
@@ -26,16 +27,6 @@ struct PluginsArgs {
     bool disable = false;
     std::string pluginFolder;
 };
-
-// Where `make install` puts the shipped plug-ins, relative to the installed program:
-// PREFIX/bin/zorvik-cli and PREFIX/lib/zorvik/plugins/.
-std::string InstalledPluginFolder() {
-    const std::filesystem::path program = ProgramFilePath(nullptr);
-    std::error_code ec;
-    const std::filesystem::path folder =
-        std::filesystem::weakly_canonical(program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR, ec);
-    return ec ? (program.parent_path() / ".." / ZORVIK_PLUGIN_SUBDIR).string() : folder.string();
-}
 
 bool HoldsPlugins(const std::string& folder) {
     std::error_code ec;
@@ -58,8 +49,9 @@ int ChangeSettings(const PluginsArgs& args, const std::string& home) {
         std::printf("Disabled: %s removed\n", settings.c_str());
         return cli::kExitOk;
     }
-    const std::string folder =
-        args.pluginFolder.empty() ? InstalledPluginFolder() : args.pluginFolder;
+    const std::string folder = args.pluginFolder.empty()
+                                   ? ShippedPluginFolderFor(RunningProgramFile())
+                                   : args.pluginFolder;
     if (!HoldsPlugins(folder)) {
         cli::PrintError(folder, "no plug-ins (*.spi) in this folder");
         return cli::kExitFailed;
@@ -93,6 +85,9 @@ int RunPlugins(const PluginsArgs& args) {
 
     if (world->FSusieReady || !world->FSpi.Plugins().empty()) {
         std::printf("Plug-ins run: %s\n", world->FSpi.IsolationText().c_str());
+        if (!world->FSpi.Options().inProcess) {
+            std::printf("Helper: %s\n", DefaultSpiHelperProgram().c_str());
+        }
     }
     if (!world->FSpi.LoadFailure().empty()) {
         std::printf("Helper failure: %s\n", world->FSpi.LoadFailure().c_str());

@@ -15,10 +15,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
+#include "platform/InstallPaths.h"
 #include "reading/SpiSocket.h"
 
 namespace zorvik {
@@ -39,22 +39,7 @@ std::string Seconds(int ms) {
 
 }  // namespace
 
-std::string DefaultSpiHelperProgram() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path dir = self.parent_path();
-        for (const auto& candidate :
-             {dir / "zorvik-spi-host", dir / ".." / "libexec" / "zorvik" / "zorvik-spi-host"}) {
-            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-    }
-#ifdef ZORVIK_BUILD_SPI_HOST
-    return ZORVIK_BUILD_SPI_HOST;
-#else
-    return "zorvik-spi-host";
-#endif
-}
+std::string DefaultSpiHelperProgram() { return SpiHelperProgramFor(RunningProgramFile()); }
 
 TSpiHelper::TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths)
     : options_(std::move(options)), paths_(std::move(pluginPaths)) {

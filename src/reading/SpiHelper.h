@@ -63,8 +63,8 @@ private:
     size_t areaSize_ = 0;
 };
 
-// The helper program beside this program (or, installed, in PREFIX/libexec/zorvik), else the
-// one of the build tree.
+// The helper program of the running program: beside it, in PREFIX/libexec/zorvik when
+// installed, or the build tree's (platform/InstallPaths.h).
 std::string DefaultSpiHelperProgram();
 
 }  // namespace zorvik

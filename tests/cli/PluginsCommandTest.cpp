@@ -56,7 +56,9 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
         std::string run;
     };
     const Mode modes[] = {
-        {{}, "Plug-ins run: helper process (system-call filter, memory and CPU limits)\n"},
+        {{},
+         "Plug-ins run: helper process (system-call filter, memory and CPU limits)\n"
+         "Helper: " ZORVIK_SPI_HOST_PATH "\n"},
         {{"--plugins-in-process"}, "Plug-ins run: none (plug-ins run in this process)\n"},
     };
     for (const auto& [flags, run] : modes)
