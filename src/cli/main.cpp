@@ -3,7 +3,10 @@
 // its own file and registers itself here with one Add<Verb>Command call.
 #include <CLI/CLI.hpp>
 
+#include <string>
+
 #include "cli/CliCommon.h"
+#include "platform/Licence.h"
 
 namespace zorvik {
 void AddDecodeCommand(CLI::App& app);
@@ -15,7 +18,8 @@ void AddPluginsCommand(CLI::App& app);
 int main(int argc, char** argv) {
     CLI::App app{"Makes contact sheets of pictures and reads pictures as the sheet maker does.",
                  "zorvik-cli"};
-    app.set_version_flag("--version", "zorvik-cli " ZORVIK_VERSION);
+    app.set_version_flag("--version",
+                         std::string("zorvik-cli " ZORVIK_VERSION "\n") + zorvik::kLicenceNotice);
     app.require_subcommand(1);
     zorvik::AddDecodeCommand(app);
     zorvik::AddMakeCommand(app);

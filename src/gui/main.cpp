@@ -15,6 +15,7 @@
 #include "gui/ModalQuestions.h"
 #include "gui/QtConvert.h"
 #include "gui/Windows.h"
+#include "platform/Licence.h"
 
 using namespace zorvik;
 
@@ -42,6 +43,7 @@ int AnswerInfoOptions(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("zorvik " ZORVIK_VERSION);
+            std::puts(kLicenceNotice);
             return 1;
         }
     }
