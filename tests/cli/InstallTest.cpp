@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "platform/Licence.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -110,6 +111,68 @@ TEST_F(Install, EnabledPluginsReadGifTiffAndWebp) {
     EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
 }
 
+// A copy of the install tree under another prefix runs its own helper and plug-ins: nothing in
+// it points back at the first prefix or the build tree. The copied helper is wrapped in a
+// script that notes each start before it runs the real one.
+TEST_F(Install, AMovedTreeRunsItsOwnHelperAndPlugins) {
+    TempDir elsewhere;
+    const std::filesystem::path moved =
+        std::filesystem::canonical(elsewhere.Path()) / "opt" / "zorvik";
+    std::filesystem::create_directories(moved);
+    std::filesystem::copy(prefix_->Path(), moved, std::filesystem::copy_options::recursive);
+    const std::string helper = (moved / "libexec/zorvik/zorvik-spi-host").string();
+    std::filesystem::rename(helper, helper + ".real");
+    const std::string log = elsewhere.File("helper.log");
+    test::WriteFileText(helper,
+                        "#!/bin/sh\necho \"$0\" >> '" + log + "'\nexec \"$0.real\" \"$@\"\n");
+    ASSERT_EQ(chmod(helper.c_str(), 0755), 0);
+
+    const std::string cli = (moved / "bin/zorvik-cli").string();
+    const std::string home = elsewhere.File("home");
+    const test::CliResult enabled = RunProgram({cli, "plugins", "--enable", "--home", home});
+    ASSERT_EQ(enabled.status, 0) << enabled.err;
+    const std::string plugins = (moved / "lib/zorvik/plugins").string();
+    EXPECT_NE(enabled.out.find("\nPlug-in folder: " + plugins + "\n"), std::string::npos)
+        << enabled.out;
+    EXPECT_NE(enabled.out.find("\nHelper: " + helper + "\n"), std::string::npos) << enabled.out;
+
+    ASSERT_EQ(RunProgram({ZORVIK_SPI_SAMPLES_PATH, elsewhere.Path()}).status, 0);
+    const std::string out = elsewhere.File("out");
+    std::filesystem::create_directories(out);
+    const test::CliResult made =
+        RunProgram({cli, "make", "--home", home, "--out", out, elsewhere.File("rings.gif"),
+                    elsewhere.File("rings.tif"), elsewhere.File("rings.webp")});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    // Every helper that ran (listing the plug-ins, then reading the pictures) was the copy's.
+    const std::string started = test::ReadFileText(log);
+    EXPECT_NE(started, "");
+    size_t lines = 0;
+    for (size_t at = 0; at < started.size(); ++lines) {
+        const size_t end = started.find('\n', at);
+        EXPECT_EQ(started.substr(at, end - at), helper);
+        at = end == std::string::npos ? started.size() : end + 1;
+    }
+    EXPECT_GE(lines, 2U) << started;
+}
+
+// No installed file names the build or source folder (file names in assertions and debug
+// information are relative), so a build does not depend on where it was made.
+TEST_F(Install, InstalledFilesNameNoBuildFolder) {
+    const std::string build = std::filesystem::canonical(ZORVIK_BUILD_DIR).string();
+    const std::string source = std::filesystem::canonical(ZORVIK_SOURCE_DIR).string();
+    size_t checked = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix_->Path())) {
+        if (!e.is_regular_file()) continue;
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(e.path().string());
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find(build), std::string::npos) << e.path();
+        EXPECT_EQ(text.find(source + "/"), std::string::npos) << e.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 14U);
+}
+
 TEST_F(Install, ProgramsAnswerHelpAndVersionWithoutAWindow) {
     for (const char* program : {"bin/zorvik", "bin/zorvik-cli"}) {
         const test::CliResult help = RunProgram({At(program), "--help"});
@@ -118,7 +181,7 @@ TEST_F(Install, ProgramsAnswerHelpAndVersionWithoutAWindow) {
         const test::CliResult version = RunProgram({At(program), "--version"});
         EXPECT_EQ(version.status, 0) << program;
         EXPECT_EQ(version.out, std::filesystem::path(program).filename().string() + " " +
-                                   ZORVIK_VERSION_TEXT + "\n");
+                                   ZORVIK_VERSION_TEXT + "\n" + kLicenceNotice + "\n");
     }
 }
 

@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: MIT
+# make uninstall: cmake -DMANIFEST=install_manifest.txt -DFOLDERS=install_folders.txt -P this.
+# Removes every file the install wrote, then the folders it created, deepest first, where they
+# are empty now; a folder that holds anything else stays.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (no install from this build)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed: ${file}")
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+endforeach()
+if(EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" folders)
+  # A parent sorts before its children: in reverse order every folder comes before its parent.
+  list(SORT folders ORDER DESCENDING)
+  foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+      file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+      if(left STREQUAL "")
+        file(REMOVE_RECURSE "${folder}")
+        message(STATUS "Removed folder: ${folder}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${FOLDERS}")
+endif()
+file(REMOVE "${MANIFEST}")
