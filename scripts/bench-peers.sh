@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # make bench-peers: a whole run of zorvik-cli make against the contact-sheet makers users would
-# pick instead, on real photos. Builds the corpus (Debian wallpaper packages) into bench-data/,
-# times the peers and zorvik-cli back to back (medians of RUNS, default 3) and prints each
-# variant's wall time as a ratio of the libvips pipeline's, with peak RSS.
+# pick instead, on real photos. Builds the corpus (Debian wallpaper packages, bench/peers/corpus.sh)
+# into bench-data/, times the peers (bench/peers/peers.sh) and zorvik-cli back to back (medians
+# of RUNS, default 3) and prints each variant's wall time as a ratio of the libvips pipeline's,
+# with peak RSS.
 #
 # Usage: bench-peers.sh BUILD_DIR        (a Release build holding src/cli/zorvik-cli)
 # Environment: RUNS, SETS (default "jpg48 mixed96"), PEERS (a regex of peer variants, default
-#   the libvips pipeline and ImageMagick with its read-size hint), ZORVIK_VARIANTS (default
-#   "exact smooth jobs1 djpeg"), SHARED_BENCH (the folder of corpus.sh and peers.sh),
-#   BASELINE_CLI (another zorvik-cli, e.g. an older build, timed as variant "baseline").
+#   the libvips pipeline and ImageMagick with its read-size hint; gm-label adds GraphicsMagick),
+#   ZORVIK_VARIANTS (default "exact smooth jobs1 djpeg"), BASELINE_CLI (another zorvik-cli, e.g.
+#   an older build, timed as variant "baseline").
 # The machine may be shared: only ratios measured in one sitting mean anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,15 +18,13 @@ BUILD=${1:-build-release}
 CLI=$(realpath "$BUILD/src/cli/zorvik-cli")
 RUNS=${RUNS:-3}
 SETS=${SETS:-jpg48 mixed96}
-PEERS=${PEERS:-'^(vips-label|im6-hint-readsize-label@stock)$'}
+PEERS=${PEERS:-'^(vips-label|im6-label)$'}
 ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-exact smooth jobs1 djpeg}
 [[ -n ${BASELINE_CLI:-} ]] && ZORVIK_VARIANTS="baseline $ZORVIK_VARIANTS"
-SHARED_BENCH=${SHARED_BENCH:-$(realpath -m ../shared/bench)}
-[[ -d $SHARED_BENCH ]] || SHARED_BENCH=$(realpath -m bench/peers)
 DATA=$(realpath -m bench-data)
 export LC_ALL=C
 
-bash "$SHARED_BENCH/corpus.sh" "$DATA/debs" "$DATA/corpus" >&2
+bash bench/peers/corpus.sh "$DATA" >&2
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
@@ -52,7 +51,7 @@ for set in $SETS; do
     echo "# $set: ${#files[@]} files; $(tail -n 1 "$DATA/corpus/$set.sizes")"
     declare -A secs=() rss=()
     # the peers
-    RUNS=$RUNS ONLY=$PEERS bash "$SHARED_BENCH/peers.sh" "$corpus" "$out/peers" 2>/dev/null \
+    RUNS=$RUNS ONLY=$PEERS bash bench/peers/peers.sh "$corpus" "$out/peers" 2>/dev/null \
         > "$out/peers.txt" || true
     while read -r name s r; do secs[$name]=$s; rss[$name]=$r; done < "$out/peers.txt"
     # zorvik-cli

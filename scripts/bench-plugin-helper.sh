@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The cost of the sandboxed plug-in helper: zorvik-cli make through the shipped plug-ins (a home
 # folder whose susieplg.cnf names them) with the plug-ins in helper processes and in process,
-# runs interleaved, medians of RUNS (default 3) per set of the peers' corpus (make bench-peers
-# builds it into bench-data/corpus).
+# runs interleaved, medians of RUNS (default 3) per set of the photo corpus (bench/peers/corpus.sh,
+# which make bench-peers runs too, into bench-data/corpus).
 #
 # Usage: bench-plugin-helper.sh [BUILD_DIR]   (default build); FLAGS adds make flags (--jobs 1)
 set -euo pipefail
@@ -14,10 +14,8 @@ PLUGINS=$BUILD/src/plugins
 RUNS=${RUNS:-3}
 SETS=${SETS:-jpg48 mixed96}
 DATA=$(realpath -m bench-data)
-SHARED_BENCH=${SHARED_BENCH:-$(realpath -m ../shared/bench)}
-[[ -d $SHARED_BENCH ]] || SHARED_BENCH=$(realpath -m bench/peers)
 export LC_ALL=C
-bash "$SHARED_BENCH/corpus.sh" "$DATA/debs" "$DATA/corpus" >&2
+bash bench/peers/corpus.sh "$DATA" >&2
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
