@@ -2,10 +2,13 @@
 // `cmake --install` into a fresh prefix: the programs, the plug-ins where `plugins --enable`
 // finds them, the man pages, shell completion, desktop entry and AppStream metadata; then the
 // installed zorvik-cli reads GIF, TIFF and WebP through the installed plug-ins.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,12 +29,49 @@ bool OnPath(const std::string& program) {
     return RunProgram({"sh", "-c", "command -v " + program}).status == 0;
 }
 
+// An install writes its record into the build folder (install_manifest.txt, install_folders.txt),
+// where `make uninstall` reads what the developer installed. InstallBuild installs into prefix,
+// copies the records of that install into records (when not empty) and puts the build folder's
+// back as they were; one install at a time, since the test cases run in parallel processes.
+test::CliResult InstallBuild(const std::string& prefix, const std::string& records = "") {
+    const std::string build = ZORVIK_BUILD_DIR;
+    const int lock =
+        open((build + "/install-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    struct Kept {
+        std::string path;
+        bool existed;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Kept> kept;
+    for (const char* name : {"install_manifest.txt", "install_folders.txt"}) {
+        const std::string path = build + "/" + name;
+        const bool existed = std::filesystem::exists(path);
+        kept.push_back(
+            {path, existed, existed ? test::ReadFileBytes(path) : std::vector<uint8_t>{}});
+    }
+    const test::CliResult r =
+        RunProgram({ZORVIK_CMAKE_COMMAND, "--install", build, "--prefix", prefix});
+    for (const Kept& k : kept) {
+        if (!records.empty() && std::filesystem::exists(k.path)) {
+            std::filesystem::copy_file(k.path, records + "/" + k.path.substr(build.size() + 1),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        if (k.existed) {
+            test::WriteFileBytes(k.path, k.bytes);
+        } else {
+            std::filesystem::remove(k.path);
+        }
+    }
+    if (lock >= 0) close(lock);
+    return r;
+}
+
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         prefix_ = std::make_unique<TempDir>();
-        const test::CliResult r = RunProgram(
-            {ZORVIK_CMAKE_COMMAND, "--install", ZORVIK_BUILD_DIR, "--prefix", prefix_->Path()});
+        const test::CliResult r = InstallBuild(prefix_->Path());
         installed_ = r.status == 0;
         if (!installed_) ADD_FAILURE() << r.out << r.err;
     }
@@ -171,6 +211,36 @@ TEST_F(Install, InstalledFilesNameNoBuildFolder) {
         ++checked;
     }
     EXPECT_GE(checked, 14U);
+}
+
+// make uninstall removes every file the install wrote and the folders it created, and nothing
+// that was there before: a file of another program and a folder that already existed stay.
+TEST(Uninstall, RemovesExactlyWhatTheInstallAdded) {
+    TempDir root;
+    const std::string prefix = root.File("prefix");
+    const std::string records = root.File("records");
+    std::filesystem::create_directories(prefix + "/share/man/man1");
+    std::filesystem::create_directories(prefix + "/share/applications");
+    std::filesystem::create_directories(records);
+    test::WriteFileText(prefix + "/share/man/man1/other.1", "another program's page\n");
+    const test::CliResult installed = InstallBuild(prefix, records);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    ASSERT_TRUE(std::filesystem::exists(prefix + "/lib/zorvik/plugins/gif.spi"));
+
+    const test::CliResult removed =
+        RunProgram({ZORVIK_CMAKE_COMMAND, "-DMANIFEST=" + records + "/install_manifest.txt",
+                    "-DFOLDERS=" + records + "/install_folders.txt", "-P",
+                    std::string(ZORVIK_SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+    ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix)) {
+        left.push_back(e.path().string().substr(prefix.size()));
+    }
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected{"/share", "/share/applications", "/share/man",
+                                            "/share/man/man1", "/share/man/man1/other.1"};
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(std::filesystem::exists(records + "/install_manifest.txt"));
 }
 
 TEST_F(Install, ProgramsAnswerHelpAndVersionWithoutAWindow) {

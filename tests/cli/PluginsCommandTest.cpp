@@ -2,6 +2,7 @@
 // zorvik-cli plugins, run as a separate process: the world a home folder gives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,17 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
             EXPECT_EQ(out, world + "Home folder: " + home.Path() + "/\n" + expected);
             EXPECT_EQ(r.err, c.err);
         }
+}
+
+// Run from the build folder, --enable names the plug-ins built there, and the world reads them.
+TEST(CliPlugins, EnableFromTheBuildFolderNamesItsPlugins) {
+    TempDir home;
+    const test::CliResult r = RunCli({"plugins", "--enable", "--home", home.Path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string shipped = std::filesystem::canonical(ZORVIK_SHIPPED_SPI_DIR).string();
+    EXPECT_EQ(test::ReadFileText(home.File("susieplg.cnf")), shipped + "\r\n");
+    EXPECT_NE(r.out.find("World: Susie plug-ins\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nPlug-in folder: " + shipped + "\n"), std::string::npos) << r.out;
 }
 #endif
 
