@@ -26,7 +26,8 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RecordFolders.cmake)
 # file is installed.
 function(zorvik_check_install_folders)
   install(CODE [[
-    set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    # The manifest names the files without DESTDIR.
+    set(prefix "${CMAKE_INSTALL_PREFIX}")
     set(known "")
     foreach(relative IN LISTS ZORVIK_INSTALL_FOLDERS)
       cmake_path(SET folder NORMALIZE "${prefix}/${relative}")

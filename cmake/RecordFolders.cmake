@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Part of every install, before any file: notes the folders that the install is about to create
 # (each destination folder that is missing, and its missing parents), added to those an earlier
-# install created that are still there. Uninstall.cmake removes them once they are empty.
+# install created that are still there. Uninstall.cmake removes them once they are empty. The
+# first line is the install's DESTDIR, which install_manifest.txt leaves out of its file names.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(created "")
 if(EXISTS "${ZORVIK_FOLDERS_RECORD}")
   file(STRINGS "${ZORVIK_FOLDERS_RECORD}" previous)
+  list(FILTER previous EXCLUDE REGEX "^DESTDIR=")
   foreach(folder IN LISTS previous)
     if(IS_DIRECTORY "${folder}")
       list(APPEND created "${folder}")
@@ -21,4 +23,4 @@ foreach(relative IN LISTS ZORVIK_INSTALL_FOLDERS)
 endforeach()
 list(REMOVE_DUPLICATES created)
 list(JOIN created "\n" text)
-file(WRITE "${ZORVIK_FOLDERS_RECORD}" "${text}\n")
+file(WRITE "${ZORVIK_FOLDERS_RECORD}" "DESTDIR=$ENV{DESTDIR}\n${text}\n")

@@ -33,7 +33,8 @@ bool OnPath(const std::string& program) {
 // where `make uninstall` reads what the developer installed. InstallBuild installs into prefix,
 // copies the records of that install into records (when not empty) and puts the build folder's
 // back as they were; one install at a time, since the test cases run in parallel processes.
-test::CliResult InstallBuild(const std::string& prefix, const std::string& records = "") {
+test::CliResult InstallBuild(const std::string& prefix, const std::string& records = "",
+                             const std::vector<std::string>& environment = {}) {
     const std::string build = ZORVIK_BUILD_DIR;
     const int lock =
         open((build + "/install-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -51,7 +52,7 @@ test::CliResult InstallBuild(const std::string& prefix, const std::string& recor
             {path, existed, existed ? test::ReadFileBytes(path) : std::vector<uint8_t>{}});
     }
     const test::CliResult r =
-        RunProgram({ZORVIK_CMAKE_COMMAND, "--install", build, "--prefix", prefix});
+        RunProgram({ZORVIK_CMAKE_COMMAND, "--install", build, "--prefix", prefix}, "", environment);
     for (const Kept& k : kept) {
         if (!records.empty() && std::filesystem::exists(k.path)) {
             std::filesystem::copy_file(k.path, records + "/" + k.path.substr(build.size() + 1),
@@ -214,33 +215,50 @@ TEST_F(Install, InstalledFilesNameNoBuildFolder) {
 }
 
 // make uninstall removes every file the install wrote and the folders it created, and nothing
-// that was there before: a file of another program and a folder that already existed stay.
+// that was there before: a file of another program and a folder that already existed stay. A
+// staged install (DESTDIR) is removed from the staging folder, whose folders it made go too.
 TEST(Uninstall, RemovesExactlyWhatTheInstallAdded) {
-    TempDir root;
-    const std::string prefix = root.File("prefix");
-    const std::string records = root.File("records");
-    std::filesystem::create_directories(prefix + "/share/man/man1");
-    std::filesystem::create_directories(prefix + "/share/applications");
-    std::filesystem::create_directories(records);
-    test::WriteFileText(prefix + "/share/man/man1/other.1", "another program's page\n");
-    const test::CliResult installed = InstallBuild(prefix, records);
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    ASSERT_TRUE(std::filesystem::exists(prefix + "/lib/zorvik/plugins/gif.spi"));
+    struct Case {
+        bool staged;
+        std::vector<std::string> left;  // below the temporary folder, records/ aside
+    };
+    const Case cases[] = {
+        {false,
+         {"/prefix", "/prefix/share", "/prefix/share/applications", "/prefix/share/man",
+          "/prefix/share/man/man1", "/prefix/share/man/man1/other.1"}},
+        {true, {"/prefix"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.staged ? "staged" : "installed");
+        TempDir root;
+        const std::string records = root.File("records");
+        std::filesystem::create_directories(records);
+        std::filesystem::create_directories(root.File("prefix/share/applications"));
+        std::filesystem::create_directories(root.File("prefix/share/man/man1"));
+        test::WriteFileText(root.File("prefix/share/man/man1/other.1"), "another program's\n");
+        if (c.staged) std::filesystem::remove_all(root.File("prefix/share"));
+        const std::string stage = root.File("stage");
+        const test::CliResult installed = c.staged
+                                              ? InstallBuild("/usr", records, {"DESTDIR=" + stage})
+                                              : InstallBuild(root.File("prefix"), records);
+        ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+        const std::string top = c.staged ? stage + "/usr" : root.File("prefix");
+        ASSERT_TRUE(std::filesystem::exists(top + "/lib/zorvik/plugins/gif.spi"));
 
-    const test::CliResult removed =
-        RunProgram({ZORVIK_CMAKE_COMMAND, "-DMANIFEST=" + records + "/install_manifest.txt",
-                    "-DFOLDERS=" + records + "/install_folders.txt", "-P",
-                    std::string(ZORVIK_SOURCE_DIR) + "/cmake/Uninstall.cmake"});
-    ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix)) {
-        left.push_back(e.path().string().substr(prefix.size()));
+        const test::CliResult removed =
+            RunProgram({ZORVIK_CMAKE_COMMAND, "-DMANIFEST=" + records + "/install_manifest.txt",
+                        "-DFOLDERS=" + records + "/install_folders.txt", "-P",
+                        std::string(ZORVIK_SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+        ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
+            const std::string name = e.path().string().substr(root.Path().size());
+            if (name.rfind("/records", 0) != 0) left.push_back(name);
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        EXPECT_FALSE(std::filesystem::exists(records + "/install_manifest.txt"));
     }
-    std::sort(left.begin(), left.end());
-    const std::vector<std::string> expected{"/share", "/share/applications", "/share/man",
-                                            "/share/man/man1", "/share/man/man1/other.1"};
-    EXPECT_EQ(left, expected);
-    EXPECT_FALSE(std::filesystem::exists(records + "/install_manifest.txt"));
 }
 
 TEST_F(Install, ProgramsAnswerHelpAndVersionWithoutAWindow) {
