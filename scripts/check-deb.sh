@@ -124,7 +124,7 @@ completion=$(bash -c 'source /usr/share/bash-completion/bash_completion
   complete -p zorvik-cli
   COMP_WORDS=(zorvik-cli make --dry); COMP_CWORD=2; _zorvik_cli; echo "${COMPREPLY[*]}"')
 echo "$completion"
-[[ $completion == *"complete -F _zorvik_cli zorvik-cli"* && $completion == *--dry-run ]] ||
+[[ $completion == *"-F _zorvik_cli zorvik-cli"* && $completion == *--dry-run ]] ||
   fail "the bash completion of zorvik-cli does not load"
 
 step "desktop-file-validate, appstreamcli validate"
