@@ -467,5 +467,101 @@ INSTANTIATE_TEST_SUITE_P(
                     AlphaCase{"GreyAlphaHalf", 4, {250, 102}, {250, 250, 250}, {177, 177, 100}}),
     [](const testing::TestParamInfo<AlphaCase>& p) { return std::string(p.param.name); });
 
+// A 6 x 4 BMP file of one pixel value: headerSize 40 (with the masks after it for bit fields),
+// 108 (V4) or 124 (V5); masks red, green, blue, alpha.
+Bytes OnePixelBmp(uint32_t headerSize, uint32_t compression, int bitCount,
+                  const std::array<uint32_t, 4>& masks, const Bytes& pixel) {
+    const int width = 6;
+    const int height = 4;
+    const size_t stride = (static_cast<size_t>(width) * bitCount / 8 + 3) / 4 * 4;
+    const uint32_t maskBytes =
+        headerSize == 40 ? (compression == 6 ? 16 : (compression == 3 ? 12 : 0)) : 0;
+    const uint32_t offBits = 14 + headerSize + maskBytes;
+    Bytes b{'B', 'M'};
+    test::PutLittle(b, offBits + static_cast<uint32_t>(stride * height), 4);
+    test::PutLittle(b, 0, 4);
+    test::PutLittle(b, offBits, 4);
+    Bytes header;
+    test::PutLittle(header, headerSize, 4);
+    test::PutLittle(header, width, 4);
+    test::PutLittle(header, height, 4);
+    test::PutLittle(header, 1, 2);
+    test::PutLittle(header, static_cast<uint32_t>(bitCount), 2);
+    test::PutLittle(header, compression, 4);
+    header.resize(headerSize, 0);
+    for (size_t i = 0; i < 4 && headerSize > 40; ++i)
+        for (int k = 0; k < 4; ++k)
+            header[40 + 4 * i + k] = static_cast<uint8_t>(masks[i] >> (8 * k));
+    b.insert(b.end(), header.begin(), header.end());
+    for (uint32_t i = 0; i < maskBytes / 4; ++i) test::PutLittle(b, masks[i], 4);
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+        row.resize(stride, 0);
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+struct BmpAlphaCase {
+    const char* name;
+    Bytes file;
+    std::array<int, 3> overOlive;  // composited over (128, 128, 0); the stored colour if opaque
+    std::array<int, 3> stored{200, 100, 50};
+};
+
+void PrintTo(const BmpAlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class BmpAlphaTest : public testing::TestWithParam<BmpAlphaCase> {};
+
+// A BMP composites where its header declares alpha, and only there: the fourth byte of a plain
+// 32-bit pixel is unused in BMP files, and an alpha of zeros everywhere means no alpha.
+TEST_P(BmpAlphaTest, DeclaredAlphaIsCompositedOverTheBackground) {
+    const BmpAlphaCase& c = GetParam();
+    TempDir dir;
+    WriteFileBytes(dir.File("a.bmp"), c.file);
+    const TColor olive = RGBColor(128, 128, 0);
+    ExpectNear(Rgb(Load(dir.File("a.bmp"), AllOn(olive)), 2, 2), c.overOlive, 1, "whole");
+    TSampling sampling;
+    sampling.look = AllOn(olive);
+    sampling.drawSize = [](int, int) { return std::pair{3, 2}; };
+    Bitmap target;
+    target.Sampling = &sampling;
+    ASSERT_FALSE(LoadPicture(target, dir.File("a.bmp")));
+    ExpectNear(Rgb(target, 1, 1), c.overOlive, 1, "sampled");
+    TPictureLook off = AllOn(olive);
+    off.blendAlpha = false;
+    EXPECT_EQ(Rgb(Load(dir.File("a.bmp"), off), 2, 2), c.stored);
+}
+
+constexpr std::array<uint32_t, 4> kArgb{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmps, BmpAlphaTest,
+    testing::Values(
+        // 0.4 * 200 + 0.6 * 128 = 156.8; 0.4 * 100 + 0.6 * 128 = 116.8; 0.4 * 50 = 20
+        BmpAlphaCase{
+            "V5AlphaMask", OnePixelBmp(124, 3, 32, kArgb, {50, 100, 200, 102}), {157, 117, 20}},
+        BmpAlphaCase{
+            "V4AlphaMask", OnePixelBmp(108, 3, 32, kArgb, {50, 100, 200, 102}), {157, 117, 20}},
+        BmpAlphaCase{"InfoAlphaBitfields",
+                     OnePixelBmp(40, 6, 32, kArgb, {50, 100, 200, 102}),
+                     {157, 117, 20}},
+        // 16 bits, 4 per channel: alpha 0x6 of 15 (0.4), colours 0xC, 0x6, 0x3 of 15.
+        BmpAlphaCase{"V5Argb4444",
+                     OnePixelBmp(124, 3, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x63, 0x6C}),
+                     {158, 118, 20},
+                     {204, 102, 51}},
+        BmpAlphaCase{"V5AlphaOfZerosIsOpaque",
+                     OnePixelBmp(124, 3, 32, kArgb, {50, 100, 200, 0}),
+                     {200, 100, 50}},
+        BmpAlphaCase{"PlainFourthByteIsUnused",
+                     OnePixelBmp(40, 0, 32, kArgb, {50, 100, 200, 102}),
+                     {200, 100, 50}},
+        BmpAlphaCase{"V5WithoutBitfieldsIsOpaque",
+                     OnePixelBmp(124, 0, 32, kArgb, {50, 100, 200, 102}),
+                     {200, 100, 50}}),
+    [](const testing::TestParamInfo<BmpAlphaCase>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace zorvik
