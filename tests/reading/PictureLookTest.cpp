@@ -4,6 +4,7 @@
 // channels composited over a background, each step off giving the stored pixels.
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <array>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 #include "support/TempDir.h"
+#include "support/TiffBytes.h"
 
 namespace zorvik {
 namespace {
@@ -173,6 +175,57 @@ Bytes Profile() {
     return profile;
 }
 
+// A TIFF written by libtiff (its IFD0 after the pixels), with an orientation and a profile.
+Bytes LibtiffFile(int orientation, const Bytes& profile, bool bigTiff = false) {
+    TempDir dir;
+    const std::string path = dir.File("t.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), bigTiff ? "w8" : "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    if (!profile.empty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()),
+                     profile.data());
+    uint8_t row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(tif, row, y, 0);
+    TIFFClose(tif);
+    return test::ReadFileBytes(path);
+}
+
+// A TIFF of our own writer: IFD0 first, the orientation stored as one LONG.
+Bytes BuiltTiff(bool bigEndian, int orientation, const Bytes& profile) {
+    test::TiffBuilder tiff(bigEndian);
+    const int ifd = tiff.AddIfd();
+    tiff.Longs(ifd, 256, {1});
+    tiff.Longs(ifd, 257, {1});
+    tiff.Longs(ifd, 274, {static_cast<uint32_t>(orientation)});
+    tiff.Raw(ifd, 34675, test::TiffBuilder::kUndefined, static_cast<uint32_t>(profile.size()),
+             profile);
+    return tiff.Build();
+}
+
+// A WebP file of the extended format with the given chunks after VP8X (the picture data are
+// not looked at).
+Bytes WebpWithChunks(const std::vector<std::pair<std::string, Bytes>>& chunks) {
+    Bytes body{'W', 'E', 'B', 'P'};
+    const auto put = [&](const std::string& type, const Bytes& data) {
+        body.insert(body.end(), type.begin(), type.end());
+        test::PutLittle(body, static_cast<uint32_t>(data.size()), 4);
+        body.insert(body.end(), data.begin(), data.end());
+        if (data.size() % 2 != 0) body.push_back(0);
+    };
+    put("VP8X", Bytes(10, 0));
+    for (const auto& [type, data] : chunks) put(type, data);
+    Bytes file{'R', 'I', 'F', 'F'};
+    test::PutLittle(file, static_cast<uint32_t>(body.size()), 4);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
 class PictureTagsTest : public testing::TestWithParam<TagCase> {};
 
 TEST_P(PictureTagsTest, OrientationAndProfileAreFound) {
@@ -263,8 +316,44 @@ INSTANTIATE_TEST_SUITE_P(
                     return WithPngChunks(SmallPng(), {{"iCCP", chunk}});
                 },
                 1, false},
+        TagCase{"TiffOfLibtiff", [] { return LibtiffFile(8, Profile()); }, 8, true},
+        TagCase{"TiffOfLibtiffWithout", [] { return LibtiffFile(1, {}); }, 1, false},
+        TagCase{"BigTiffOfLibtiff", [] { return LibtiffFile(3, Profile(), true); }, 3, true},
+        TagCase{"TiffBigEndianLongOrientation", [] { return BuiltTiff(true, 6, Profile()); }, 6,
+                true},
+        TagCase{"WebpProfileAndExifAfterThePicture",
+                [] {
+                    return WebpWithChunks({{"ICCP", Profile()},
+                                           {"VP8L", Bytes(5, 0x2F)},  // odd: padded
+                                           {"EXIF", ExifBlock(6)}});
+                },
+                6, true},
+        TagCase{"WebpExifWithJpegHeader",
+                [] {
+                    return WebpWithChunks({{"EXIF", ExifSegment(ExifBlock(2, false))}});
+                },
+                2, false},
+        TagCase{"WebpPlain",
+                [] {
+                    return WebpWithChunks({{"VP8L", Bytes(8, 0)}});
+                },
+                1, false},
         TagCase{"NeitherJpegNorPng", [] { return test::SolidBmp(2, 2, 1, 2, 3); }, 1, false}),
     [](const testing::TestParamInfo<TagCase>& p) { return std::string(p.param.name); });
+
+// Camera raw files are TIFF files inside, told by their names: the raw plug-in turns them
+// upright itself, so the tag reader reports nothing for them, from memory or disk.
+TEST(PictureTags, CameraRawFilesAreLeftToTheirPlugin) {
+    const Bytes tiff = LibtiffFile(6, Profile());
+    ASSERT_EQ(ReadPictureTags(tiff, "photo.tif").orientation, 6);
+    TempDir dir;
+    for (const char* name : {"photo.NEF", "photo.dng", "photo.cr2", "photo.arw", "photo.pef"}) {
+        EXPECT_EQ(ReadPictureTags(tiff, name).orientation, 1) << name;
+        EXPECT_TRUE(ReadPictureTags(tiff, name).iccProfile.empty()) << name;
+        WriteFileBytes(dir.File(name), tiff);
+        EXPECT_EQ(ReadPictureTagsFromFile(dir.File(name)).orientation, 1) << name;
+    }
+}
 
 // ---- Turning photos upright ----
 
