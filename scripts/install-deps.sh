@@ -12,9 +12,13 @@ PACKAGES=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libtiff-dev libwebp-dev
+  # the HEIF/AVIF, JPEG XL and camera RAW plug-ins
+  libheif-dev libjxl-dev libraw-dev
   # the sandbox of the plug-in helper (zorvik-spi-host)
   libseccomp-dev
   xvfb xauth openbox x11-utils
+  # the tests of those plug-ins: the formats' own encoders and decoders
+  libheif-examples libjxl-tools libraw-bin
   # the pages in a real browser; the installed desktop entry, metainfo and man pages
   chromium desktop-file-utils appstream man-db
 )

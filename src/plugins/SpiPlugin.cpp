@@ -133,10 +133,12 @@ SPI_EXPORT int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
 }
 
 SPI_EXPORT int32_t IsSupported(const char* filename, void* dw) {
-    (void)filename;
     if (dw == nullptr) return 0;
     try {
-        return kFormat.IsMine(std::span(static_cast<const uint8_t*>(dw), SPI_HEADER_BYTES)) ? 1 : 0;
+        return kFormat.IsMine(filename != nullptr ? filename : "",
+                              std::span(static_cast<const uint8_t*>(dw), SPI_HEADER_BYTES))
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }

@@ -21,8 +21,9 @@ struct PictureSize {
 struct Format {
     const char* description;                                 // plug-in information 1
     std::vector<std::pair<const char*, const char*>> masks;  // (file mask, format name)
-    // True when the start of a file (SPI_HEADER_BYTES, zeros after its end) is this format.
-    bool (*IsMine)(std::span<const uint8_t> head);
+    // True when the file of this name, whose start is head (SPI_HEADER_BYTES, zeros after its
+    // end), is this format.
+    bool (*IsMine)(const char* fileName, std::span<const uint8_t> head);
     // Size and depth from the file's bytes; throws EInvalidGraphic for bad data.
     PictureSize (*ReadSize)(std::span<const uint8_t> data);
     // The first picture of the file; throws EInvalidGraphic for bad data.
