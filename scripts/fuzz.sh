@@ -15,7 +15,7 @@ shift $(( $# < 2 ? $# : 2 ))
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 WORK="$BUILD/fuzz-work"
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(png bmp plugin_dib jpeg settings list page exif icc)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(png bmp plugin_dib jpeg settings list page exif icc heif jxl raw)
 mkdir -p "$WORK"
 
 status=0

@@ -158,10 +158,10 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"GIF reader (first picture) over giflib",
-                     {{"*.gif", "GIF picture"}},
-                     IsGif,
-                     GifSize,
-                     DecodeGif};
+const Format kGifFormat{"GIF reader (first picture) over giflib",
+                        {{"*.gif", "GIF picture"}},
+                        IsGif,
+                        GifSize,
+                        DecodeGif};
 
 }  // namespace zorvik::spi

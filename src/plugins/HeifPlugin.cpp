@@ -175,10 +175,10 @@ Bitmap DecodeHeif(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"HEIF and AVIF reader (primary image) over libheif",
-                     {{"*.heic;*.heif;*.hif", "HEIF picture"}, {"*.avif", "AVIF picture"}},
-                     IsHeif,
-                     HeifSize,
-                     DecodeHeif};
+const Format kHeifFormat{"HEIF and AVIF reader (primary image) over libheif",
+                         {{"*.heic;*.heif;*.hif", "HEIF picture"}, {"*.avif", "AVIF picture"}},
+                         IsHeif,
+                         HeifSize,
+                         DecodeHeif};
 
 }  // namespace zorvik::spi

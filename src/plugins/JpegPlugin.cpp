@@ -15,10 +15,10 @@ Bitmap DecodeJpeg(std::span<const uint8_t> data) { return ReadJpegMemory(data); 
 
 }  // namespace
 
-const Format kFormat{"JPEG reader",
-                     {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}},
-                     IsJpeg,
-                     JpegFrameSize,
-                     DecodeJpeg};
+const Format kJpegFormat{"JPEG reader",
+                         {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}},
+                         IsJpeg,
+                         JpegFrameSize,
+                         DecodeJpeg};
 
 }  // namespace zorvik::spi

@@ -179,10 +179,10 @@ Bitmap DecodeJxl(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"JPEG XL reader (first frame) over libjxl",
-                     {{"*.jxl", "JPEG XL picture"}},
-                     IsJxl,
-                     JxlSize,
-                     DecodeJxl};
+const Format kJxlFormat{"JPEG XL reader (first frame) over libjxl",
+                        {{"*.jxl", "JPEG XL picture"}},
+                        IsJxl,
+                        JxlSize,
+                        DecodeJxl};
 
 }  // namespace zorvik::spi

@@ -80,6 +80,6 @@ Bitmap DecodePng(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"PNG reader", {{"*.png", "PNG picture"}}, IsPng, PngSize, DecodePng};
+const Format kPngFormat{"PNG reader", {{"*.png", "PNG picture"}}, IsPng, PngSize, DecodePng};
 
 }  // namespace zorvik::spi

@@ -175,10 +175,10 @@ Bitmap DecodeRaw(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"Camera raw reader (preview or half size) over libraw",
-                     {{kCameraRawMasks.data(), "Camera raw picture"}},
-                     IsRaw,
-                     RawSize,
-                     DecodeRaw};
+const Format kRawFormat{"Camera raw reader (preview or half size) over libraw",
+                        {{kCameraRawMasks.data(), "Camera raw picture"}},
+                        IsRaw,
+                        RawSize,
+                        DecodeRaw};
 
 }  // namespace zorvik::spi

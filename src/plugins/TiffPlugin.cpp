@@ -2,11 +2,12 @@
 // The TIFF plug-in: the first page of a TIFF file over libtiff's RGBA reader, so every
 // photometric interpretation that reader takes is read. The rows come back as stored: the host
 // turns the picture upright from IFD0's orientation and converts RGB and grey colours from its
-// profile, as it does for JPEG files. An alpha channel comes back straight (associated alpha is
-// un-premultiplied), keeping the colours the file stores also where alpha makes them
-// transparent. CMYK is converted here, the host having no CMYK pictures: through the file's CMYK
-// profile when it has one (which the host then leaves alone, its pictures being RGB), else by
-// libtiff's naive formula. A file cut short gives the strips (or tiles) read before the cut.
+// profile, as it does for JPEG files (grey pictures come back as a grey palette for that). An
+// alpha channel comes back straight (associated alpha is un-premultiplied), keeping the colours
+// the file stores also where alpha makes them transparent. CMYK is converted here, the host having
+// no CMYK pictures: through the file's CMYK profile when it has one (which the host then leaves
+// alone, its pictures being RGB), else by libtiff's naive formula. A file cut short gives the
+// strips (or tiles) read before the cut.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -209,6 +210,25 @@ Bitmap DecodeTiff(std::span<const uint8_t> data) {
     }
     if (rowsRead == 0) throw EInvalidGraphic("Bad TIFF picture data");
 
+    // Grey pictures stay grey levels, as a palette: a grey profile then converts the palette.
+    const bool grey =
+        !alpha && img.samplesperpixel == 1 &&
+        (img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE);
+    if (grey) {
+        Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), 8);
+        std::vector<RGBQuad> ramp(256);
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            const auto v = static_cast<uint8_t>(i);
+            ramp[i] = RGBQuad{v, v, v, 0};
+        }
+        bitmap.SetPalette(std::move(ramp));
+        for (uint32_t y = 0; y < rowsRead; ++y) {
+            uint8_t* row = bitmap.ScanLine(static_cast<int>(y));
+            const uint32_t* src = raster.data() + size_t{y} * width;
+            for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(TIFFGetR(src[x]));
+        }
+        return bitmap;
+    }
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), alpha ? 32 : 24);
     for (uint32_t y = 0; y < rowsRead; ++y) {
         uint8_t* row = bitmap.ScanLine(static_cast<int>(y));
@@ -233,10 +253,10 @@ Bitmap DecodeTiff(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{"TIFF reader (first page) over libtiff",
-                     {{"*.tif;*.tiff", "TIFF picture"}},
-                     IsTiff,
-                     TiffSize,
-                     DecodeTiff};
+const Format kTiffFormat{"TIFF reader (first page) over libtiff",
+                         {{"*.tif;*.tiff", "TIFF picture"}},
+                         IsTiff,
+                         TiffSize,
+                         DecodeTiff};
 
 }  // namespace zorvik::spi

@@ -102,7 +102,7 @@ Bitmap DecodeWebp(std::span<const uint8_t> data) {
 
 }  // namespace
 
-const Format kFormat{
+const Format kWebpFormat{
     "WebP reader over libwebp", {{"*.webp", "WebP picture"}}, IsWebp, WebpSize, DecodeWebp};
 
 }  // namespace zorvik::spi

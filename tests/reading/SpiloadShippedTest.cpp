@@ -835,5 +835,31 @@ TEST(SpiloadShippedTiff, CmykIsConvertedThroughItsProfileOnce) {
     }
 }
 
+// A grey TIFF's grey profile is applied once, by the host (the plug-in hands back grey levels).
+TEST(SpiloadShippedTiff, AGreyProfileIsAppliedOnce) {
+    TShippedWorld w;
+    const test::Bytes profile = test::GreyProfile();
+    const std::string file = w.dir.File("grey.tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+    uint8_t row[4] = {30, 90, 128, 220};
+    ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+    TIFFClose(tif);
+    const Bitmap picture = ReadShown(*w.world, file, clWhite);
+    ASSERT_EQ(picture.Width(), 4);
+    for (int x = 0; x < 4; ++x) {
+        const std::array<int, 3> want = test::LcmsToSrgb(profile, TYPE_GRAY_8, {row[x]});
+        EXPECT_NEAR(GetRValue(picture.PixelColor(x, 0)), want[0], 1) << x;
+        EXPECT_NE(want[0], row[x]) << "the profile must show";
+    }
+    EXPECT_EQ(ReadShown(*w.world, file, clWhite, false).PixelColor(2, 0), RGBColor(128, 128, 128));
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -31,6 +31,14 @@ inline Bytes AdobeRgbProfile() {
     return bytes;
 }
 
+// A grey profile of gamma 1.8 (far from sRGB's curve in the mid-tones).
+inline Bytes GreyProfile() {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    Bytes bytes = SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
 // A CMYK profile whose A-to-B table takes a simple ink model (light = (1 - ink) * (1 - black))
 // in sRGB to Lab, with cyan and black at half strength: far enough from the naive model that a
 // picture shows whether it was used.
