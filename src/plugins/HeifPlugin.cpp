@@ -131,10 +131,10 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle) {
             return icc;
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
-        nclx == nullptr)
-        return {};
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif may hand over the profile it made also with an error (unknown primaries).
     const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> owned(nclx);
+    if (error.code != heif_error_Ok || nclx == nullptr) return {};
     return NclxProfile(*nclx);
 }
 
