@@ -57,7 +57,7 @@ int ExifOrientation(std::span<const uint8_t> tiff) {
         const auto first = tiff.begin() + static_cast<std::ptrdiff_t>(offset);
         return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(count));
     };
-    return ReadTiffIfd0(read, false).orientation;
+    return ReadTiffIfd0(read, 0).orientation;
 }
 
 Bitmap Upright(const Bitmap& picture, int orientation) {

@@ -209,7 +209,8 @@ TPictureTags PngTags(const ByteSource& source) {
 // A TIFF picture: IFD0's orientation and profile, wherever in the file IFD0 lies.
 TPictureTags TiffTags(const ByteSource& source) {
     const TTiffIfd0 ifd0 = ReadTiffIfd0(
-        [&source](uint64_t offset, size_t count) { return source.Read(offset, count); }, true);
+        [&source](uint64_t offset, size_t count) { return source.Read(offset, count); },
+        kMaxIccProfileBytes);
     return TPictureTags{ifd0.orientation, ifd0.iccProfile};
 }
 

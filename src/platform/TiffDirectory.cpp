@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/TiffDirectory.h"
 
-#include "platform/PictureTags.h"
-
 namespace zorvik {
 
 namespace {
@@ -45,7 +43,7 @@ std::optional<std::vector<uint8_t>> ValueOf(const TiffBytesReader& read, const L
 
 }  // namespace
 
-TTiffIfd0 ReadTiffIfd0(const TiffBytesReader& read, bool wantProfile) {
+TTiffIfd0 ReadTiffIfd0(const TiffBytesReader& read, size_t maxProfileBytes) {
     TTiffIfd0 ifd0;
     const auto head = read(0, 8);
     if (!head) return ifd0;
@@ -93,9 +91,8 @@ TTiffIfd0 ReadTiffIfd0(const TiffBytesReader& read, bool wantProfile) {
                 const uint64_t value = layout.Get(*first, 0, size);
                 ifd0.orientation = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
             }
-        } else if (tag == kIccProfileTag && wantProfile &&
-                   (type == kTypeUndefined || type == kTypeByte) && values > 0 &&
-                   values <= kMaxIccProfileBytes) {
+        } else if (tag == kIccProfileTag && (type == kTypeUndefined || type == kTypeByte) &&
+                   values > 0 && values <= maxProfileBytes) {
             if (auto profile = ValueOf(read, layout, *entries, entry, values))
                 ifd0.iccProfile = std::move(*profile);
         }

@@ -4,6 +4,7 @@
 // orientation and its ICC profile. The one reader of both a TIFF file's and an Exif block's IFD0
 // (an Exif block is a TIFF structure too). Malformed structures give what could be read: a bad
 // tag is never an error.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,7 +22,7 @@ using TiffBytesReader = std::function<std::optional<std::vector<uint8_t>>(uint64
 
 // Classic TIFF ("II*\0", "MM\0*") and BigTIFF ("II+\0", "MM\0+"). The orientation may be stored
 // as SHORT or LONG and with a count above 1, as some writers do: its first value counts, as other
-// readers take it. wantProfile: also read the profile.
-TTiffIfd0 ReadTiffIfd0(const TiffBytesReader& read, bool wantProfile);
+// readers take it. A profile is read when it is at most maxProfileBytes long (0: never).
+TTiffIfd0 ReadTiffIfd0(const TiffBytesReader& read, size_t maxProfileBytes);
 
 }  // namespace zorvik
