@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: a few small, valid or
 nearly valid inputs each. Run it again (python3 fuzz/make_corpus.py) after changing it and check
-the files in. The JPEG seeds are encoded with cjpeg (Debian package libjpeg-turbo-progs)."""
+the files in. The JPEG seeds are encoded with cjpeg (Debian package libjpeg-turbo-progs), the HEIF
+and AVIF seeds with heif-enc (libheif-examples), the JPEG XL seeds with cjxl (libjxl-tools)."""
 import os
 import shutil
 import struct
@@ -221,6 +222,18 @@ def exif_seeds():
     iccp = chunk(b"iCCP", b"wide\0\0" + zlib.compress(profile))
     save("exif", "head.png", b"\x89PNG\r\n\x1a\n" + ihdr + chunk(b"eXIf", tiff_orientation(5)) + iccp
          + chunk(b"IDAT", zlib.compress(b"\0\0\0\0")) + chunk(b"IEND", b""))
+    # A TIFF whose IFD0 holds the orientation as a LONG and the profile elsewhere in the file.
+    entries = [(0x0112, 4, 1, 7), (34675, 7, len(profile), 8 + 2 + 2 * 12 + 4)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHII", tag, kind, count, value)
+    save("exif", "icc.tif", b"II" + struct.pack("<HI", 42, 8) + ifd + struct.pack("<I", 0) + profile)
+    # A WebP of the extended format: its profile, a picture chunk of odd size, its Exif block.
+    def riff_chunk(kind, data):
+        return kind + struct.pack("<I", len(data)) + data + b"\0" * (len(data) % 2)
+    body = b"WEBP" + riff_chunk(b"VP8X", bytes(10)) + riff_chunk(b"ICCP", profile) + riff_chunk(
+        b"VP8L", b"\x2f\0\0\0\0") + riff_chunk(b"EXIF", b"Exif\0\0" + tiff_orientation(6))
+    save("exif", "head.webp", b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
 # ---- text files ----
@@ -244,6 +257,79 @@ def text_seeds():
          "<!-- Back not Exists  -->\n</BODY>\n</HTML>\n")
 
 
+# ---- HEIF, AVIF, JPEG XL and camera raw files ----
+def rgb_png(width, height, alpha=False):
+    channels = 4 if alpha else 3
+    raw = b""
+    for y in range(height):
+        raw += b"\0" + bytes((x * 16 + c * 70 + y * 9) & 0xFF if c < 3 else (x * 20) & 0xFF
+                             for x in range(width) for c in range(channels))
+    color = 6 if alpha else 2
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, color, 0,
+                                                                 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def dng(width, height, orientation):
+    """A DNG of a 16-bit RGGB mosaic: IFD0 holds the raw data and the DNG tags (libraw reads no
+    raw of less than 22 pixels a side)."""
+    mosaic = b"".join(struct.pack("<H", ((x * 97 + y * 31) * 13) % 4096)
+                      for y in range(height) for x in range(width))
+    matrix = [32406, -15372, -4986, -9689, 18758, 415, 557, -2040, 10570]
+    values = [(254, 4, 1, struct.pack("<I", 0)), (256, 4, 1, struct.pack("<I", width)),
+              (257, 4, 1, struct.pack("<I", height)), (258, 3, 1, struct.pack("<H", 16)),
+              (259, 3, 1, struct.pack("<H", 1)), (262, 3, 1, struct.pack("<H", 32803)),
+              (271, 2, 7, b"Zorvik\0"), (272, 2, 5, b"Seed\0"), (273, 4, 1, None), (274, 3, 1, struct.pack("<H", orientation)),
+              (277, 3, 1, struct.pack("<H", 1)), (278, 4, 1, struct.pack("<I", height)),
+              (279, 4, 1, struct.pack("<I", len(mosaic))), (284, 3, 1, struct.pack("<H", 1)),
+              (33421, 3, 2, struct.pack("<HH", 2, 2)), (33422, 1, 4, bytes([0, 1, 1, 2])),
+              (50706, 1, 4, bytes([1, 4, 0, 0])), (50708, 2, 12, b"Zorvik Seed\0"),
+              (50717, 3, 1, struct.pack("<H", 4095)),
+              (50721, 10, 9, b"".join(struct.pack("<ii", m, 10000) for m in matrix)),
+              (50728, 5, 3, struct.pack("<II", 1, 1) * 3), (50778, 3, 1, struct.pack("<H", 21))]
+    header_end = 8 + 2 + 12 * len(values) + 4
+    extra = b""
+    entries = b""
+    for tag, kind, count, data in values:
+        if data is None:  # the strip offset: after the directory and its values
+            data = b"\0\0\0\0"
+            strip_entry = len(entries)
+        if len(data) <= 4:
+            entries += struct.pack("<HHI", tag, kind, count) + data + b"\0" * (4 - len(data))
+        else:
+            entries += struct.pack("<HHII", tag, kind, count, header_end + len(extra))
+            extra += data
+    strip = header_end + len(extra)
+    entries = entries[:strip_entry + 8] + struct.pack("<I", strip) + entries[strip_entry + 12:]
+    return (b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", len(values)) + entries
+            + struct.pack("<I", 0) + extra + mosaic)
+
+
+def photo_seeds():
+    heif_enc, cjxl = shutil.which("heif-enc"), shutil.which("cjxl")
+    if heif_enc is None or cjxl is None:
+        raise SystemExit("heif-enc or cjxl is missing: apt-get install libheif-examples libjxl-tools")
+    with tempfile.TemporaryDirectory() as tmp:
+        sources = {"rgb": rgb_png(16, 12), "rgba": rgb_png(16, 12, True)}
+        for name, data in sources.items():
+            with open(os.path.join(tmp, name + ".png"), "wb") as f:
+                f.write(data)
+        for target, name, source, options in (
+                ("heif", "rgb.heic", "rgb", ["-q", "30"]),
+                ("heif", "rgba.avif", "rgba", ["-A", "-q", "30"]),
+                ("jxl", "lossless.jxl", "rgb", ["-d", "0"]),
+                ("jxl", "lossy-alpha.jxl", "rgba", ["-d", "2"])):
+            out = os.path.join(tmp, name)
+            tool = heif_enc if target == "heif" else cjxl
+            args = [tool, *options, os.path.join(tmp, source + ".png"), "-o", out] if target == "heif" \
+                else [tool, os.path.join(tmp, source + ".png"), out, *options]
+            subprocess.run(args, check=True, capture_output=True)
+            with open(out, "rb") as f:
+                save(target, name, f.read())
+    save("raw", "mosaic.dng", dng(32, 24, 1))
+    save("raw", "turned.dng", dng(24, 24, 6))
+
+
 if __name__ == "__main__":
     shutil.rmtree(ROOT, ignore_errors=True)
     png_seeds()
@@ -252,6 +338,7 @@ if __name__ == "__main__":
     text_seeds()
     icc_seeds()
     exif_seeds()
+    photo_seeds()
     for target in sorted(os.listdir(ROOT)):
         files = os.listdir(os.path.join(ROOT, target))
         print(f"{target}: {len(files)} files, {sum(os.path.getsize(os.path.join(ROOT, target, f)) for f in files)} bytes")

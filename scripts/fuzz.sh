@@ -15,7 +15,7 @@ shift $(( $# < 2 ? $# : 2 ))
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 WORK="$BUILD/fuzz-work"
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(png bmp plugin_dib jpeg settings list page exif icc)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(png bmp plugin_dib jpeg settings list page exif icc heif jxl raw)
 mkdir -p "$WORK"
 
 status=0
@@ -25,13 +25,17 @@ for name in "${TARGETS[@]}"; do
   for seeds in "$ROOT/fuzz/corpus/$name" "$ROOT/fuzz/crashers/$name"; do
     [ -d "$seeds" ] && find "$seeds" -maxdepth 1 -type f ! -name '.*' -exec cp -n {} "$corpus"/ \;
   done
-  dict=()
-  [ -f "$ROOT/fuzz/dict/$name.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$name.dict")
+  options=()
+  [ -f "$ROOT/fuzz/dict/$name.dict" ] && options=(-dict="$ROOT/fuzz/dict/$name.dict")
+  # libjxl reports every error of damaged input on stderr; libFuzzer keeps its own reports and
+  # the sanitizers' when the target's stderr is closed.
+  [ "$name" = jxl ] && options+=(-close_fd_mask=2)
   echo "== fuzz_$name for $SECONDS_PER_TARGET s (corpus $corpus, findings in $artifacts)"
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+      LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan-suppressions.txt":print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$BUILD/fuzz/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
-        -rss_limit_mb=2560 -timeout=30 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus"; then
+        -rss_limit_mb=2560 -timeout=30 -artifact_prefix="$artifacts" "${options[@]}" "$corpus"; then
     echo "== fuzz_$name FOUND SOMETHING: see $artifacts"
     status=1
   fi

@@ -22,6 +22,8 @@ BUILD=(
   libcli11-dev
   # the shipped plug-ins
   libgif-dev libtiff-dev libwebp-dev
+  # the HEIF/AVIF, JPEG XL and camera RAW plug-ins
+  libheif-dev libjxl-dev libraw-dev
   # the sandbox of the plug-in helper (zorvik-spi-host)
   libseccomp-dev
   # not for building: the fonts the sheets' labels and captions are drawn with
@@ -31,6 +33,8 @@ TEST=(
   libgtest-dev libgmock-dev
   # the window places under a real X server and window manager
   xvfb xauth openbox x11-utils
+  # the tests of those plug-ins: the formats' own encoders and decoders
+  libheif-examples libjxl-tools libraw-bin
   # the pages in a real browser; the installed desktop entry, metainfo and man pages
   chromium desktop-file-utils appstream man-db
 )

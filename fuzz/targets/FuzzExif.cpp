@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The tags of a picture file's head: JPEG segments and PNG chunks (ReadPictureTags), the Exif
-// block itself (ExifOrientation), and turning a small picture upright by what was found.
+// The tags of a picture file: JPEG segments, PNG chunks, TIFF directories and WebP chunks
+// (ReadPictureTags), the Exif block itself (ExifOrientation), and turning a small picture upright
+// by what was found.
 #include <cstdint>
 #include <cstdlib>
 #include <span>

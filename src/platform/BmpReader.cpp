@@ -28,9 +28,11 @@ Bitmap ReadBmpMemory(std::span<const uint8_t> data) {
             "Invalid bitmap: the pixel data offset lies beyond the end of the file");
     if (offBits < kFileHeader + headerSize)
         throw EInvalidGraphic("Invalid bitmap: the pixel data offset lies inside the header");
-    // The header, masks and colour table lie between the file header and the pixels.
+    // The header, masks and colour table lie between the file header and the pixels. A BMP
+    // file's alpha is the one its header declares by an alpha mask; the fourth byte of a plain
+    // 32-bit pixel is unused, and old writers left anything in it.
     return DibToBitmap(data.subspan(kFileHeader, static_cast<size_t>(offBits) - kFileHeader),
-                       data.subspan(static_cast<size_t>(offBits)));
+                       data.subspan(static_cast<size_t>(offBits)), TRgb32Byte::Unused);
 }
 
 Bitmap ReadBmpFile(const std::string& fileName) {

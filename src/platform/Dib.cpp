@@ -69,6 +69,10 @@ DibHeader ReadDibHeader(std::span<const uint8_t> info) {
                 if (info.size() < h.tableOffset) Fail("the colour masks are missing");
             }
             for (int i = 0; i < 3; ++i) h.masks[i] = U32(info, at + 4 * static_cast<size_t>(i));
+            // The alpha mask follows them: in the header from V3 on, after a plain info header
+            // only with BI_ALPHABITFIELDS.
+            if (h.size >= 56 || h.compression == kBiAlphaBitfields)
+                h.alphaMask = U32(info, at + 12);
         }
         const int b = h.bitCount;
         if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
@@ -132,7 +136,36 @@ struct Channel {
     }
 };
 
-void DecodeMasked(const Header& h, std::span<const uint8_t> bits, size_t stride, Bitmap& out) {
+// The alpha mask of a 16 or 32-bit picture: declared by the header, or the fourth byte.
+uint32_t AlphaMaskOf(const Header& h, TRgb32Byte fourthByte) {
+    if (h.compression == kBiRgb)
+        return h.bitCount == 32 && fourthByte == TRgb32Byte::Alpha ? 0xFF000000u : 0;
+    return h.alphaMask;
+}
+
+uint32_t Pixel32(const uint8_t* q) {
+    return static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8) |
+           (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[3]) << 24);
+}
+uint32_t Pixel16(const uint8_t* q) { return static_cast<uint32_t>(q[0] | (q[1] << 8)); }
+
+// True when some pixel has alpha bits set: an alpha of zeros everywhere is an unused channel.
+bool AnyAlpha(const Header& h, std::span<const uint8_t> bits, size_t stride, uint32_t alphaMask) {
+    if (alphaMask == 0) return false;
+    const int w = static_cast<int>(h.width);
+    for (int64_t r = 0; r < h.height; ++r) {
+        const uint8_t* s = bits.data() + static_cast<size_t>(r) * stride;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = h.bitCount == 32 ? Pixel32(s + 4 * x) : Pixel16(s + 2 * x);
+            if ((p & alphaMask) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// out is 24-bit, or 32-bit when alphaMask gives each pixel its alpha.
+void DecodeMasked(const Header& h, std::span<const uint8_t> bits, size_t stride, Bitmap& out,
+                  uint32_t alphaMask) {
     uint32_t masks[3] = {h.masks[0], h.masks[1], h.masks[2]};
     if (h.compression == kBiRgb) {
         if (h.bitCount == 16) {
@@ -141,28 +174,23 @@ void DecodeMasked(const Header& h, std::span<const uint8_t> bits, size_t stride,
             masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
         }
     }
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const bool plain32 =
-        h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(alphaMask);
+    const int n = out.BitCount() / 8;
+    const bool plain32 = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
+                         masks[2] == 0xFF && (n == 3 || alphaMask == 0xFF000000u);
     const int w = static_cast<int>(h.width);
     for (int r = 0; r < out.Height(); ++r) {
         const uint8_t* s = bits.data() + static_cast<size_t>(r) * stride;
         uint8_t* d = out.ScanLine(h.topDown ? r : out.Height() - 1 - r);
         if (plain32) {
-            for (int x = 0; x < w; ++x) std::memcpy(d + 3 * x, s + 4 * x, 3);
-        } else if (h.bitCount == 32) {
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* q = s + 4 * x;
-                const uint32_t p =
-                    static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8) |
-                    (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[3]) << 24);
-                d[3 * x] = blue(p), d[3 * x + 1] = green(p), d[3 * x + 2] = red(p);
-            }
-        } else {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = static_cast<uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
-                d[3 * x] = blue(p), d[3 * x + 1] = green(p), d[3 * x + 2] = red(p);
-            }
+            for (int x = 0; x < w; ++x) std::memcpy(d + n * x, s + 4 * x, static_cast<size_t>(n));
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = h.bitCount == 32 ? Pixel32(s + 4 * x) : Pixel16(s + 2 * x);
+            uint8_t* q = d + n * x;
+            q[0] = blue(p), q[1] = green(p), q[2] = red(p);
+            if (n == 4) q[3] = alpha(p);
         }
     }
 }
@@ -225,7 +253,8 @@ void DecodeRle(const Header& h, std::span<const uint8_t> data, Bitmap& out) {
 
 }  // namespace
 
-Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
+Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits,
+                   TRgb32Byte fourthByte) {
     const Header h = ReadDibHeader(info);
     const std::vector<RGBQuad> palette = ReadColorTable(h, info);
     const int width = static_cast<int>(h.width);
@@ -248,8 +277,9 @@ Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits)
              std::to_string(needed) + " bytes)");
 
     if (h.bitCount == 16 || h.bitCount == 32) {
-        Bitmap out(width, height, 24);
-        DecodeMasked(h, bits, stride, out);
+        const uint32_t alphaMask = AlphaMaskOf(h, fourthByte);
+        Bitmap out(width, height, AnyAlpha(h, bits, stride, alphaMask) ? 32 : 24);
+        DecodeMasked(h, bits, stride, out, alphaMask);
         return out;
     }
     Bitmap out(width, height, h.bitCount);

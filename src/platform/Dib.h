@@ -30,6 +30,7 @@ struct DibHeader {
     uint32_t sizeImage = 0;
     uint32_t clrUsed = 0;
     uint32_t masks[3] = {0, 0, 0};  // red, green, blue (bit fields only)
+    uint32_t alphaMask = 0;         // bit fields only: V3, V4 and V5 headers, BI_ALPHABITFIELDS
     size_t tableOffset = 0;         // where the colour table starts in the info block
     size_t entrySize = 4;           // colour table entries: 3 bytes after a core header
     uint64_t colorEntries = 0;      // entries the colour table holds (0 above 8 bits)
@@ -41,11 +42,18 @@ struct DibHeader {
 // its colour table); throws EInvalidGraphic for a header that cannot be converted.
 DibHeader ReadDibHeader(std::span<const uint8_t> info);
 
+// What the fourth byte of a 32-bit BI_RGB pixel holds. BMP files leave it unused (alpha there is
+// declared by an alpha mask); plug-ins hand back straight alpha in it.
+enum class TRgb32Byte { Unused, Alpha };
+
 // info: the header (BITMAPINFOHEADER, V4 or V5 sizes) followed by the colour table or bit
 // fields; bits: the pixel rows (bottom-up for a positive height, top-down for a negative one).
-// Supports 1, 4, 8, 16, 24 and 32 bits with BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.
-// The result keeps 1, 4 and 8-bit pictures as palette bitmaps and 24-bit ones as 24-bit;
-// 16 and 32-bit pictures become 24-bit.
-Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits);
+// Supports 1, 4, 8, 16, 24 and 32 bits with BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS and
+// BI_ALPHABITFIELDS. The result keeps 1, 4 and 8-bit pictures as palette bitmaps and 24-bit ones
+// as 24-bit; 16 and 32-bit pictures become 24-bit, or 32-bit (blue, green, red, straight alpha)
+// when they have an alpha channel (an alpha mask, or fourthByte Alpha) that is not zero
+// everywhere: an alpha of all zeros is an unused byte, the picture is opaque.
+Bitmap DibToBitmap(std::span<const uint8_t> info, std::span<const uint8_t> bits,
+                   TRgb32Byte fourthByte = TRgb32Byte::Alpha);
 
 }  // namespace zorvik

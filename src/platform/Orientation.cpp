@@ -2,31 +2,14 @@
 #include "platform/Orientation.h"
 
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/TiffDirectory.h"
 
 namespace zorvik {
 
 namespace {
-
-constexpr uint16_t kOrientationTag = 0x0112;
-constexpr uint16_t kTypeShort = 3;
-constexpr size_t kEntryBytes = 12;
-
-struct TiffReader {
-    std::span<const uint8_t> bytes;
-    bool bigEndian;
-
-    bool Has(size_t at, size_t count) const {
-        return at <= bytes.size() && count <= bytes.size() - at;
-    }
-    uint16_t U16(size_t at) const {
-        return bigEndian ? static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1])
-                         : static_cast<uint16_t>(bytes[at + 1] << 8 | bytes[at]);
-    }
-    uint32_t U32(size_t at) const {
-        return bigEndian ? (uint32_t{U16(at)} << 16 | U16(at + 2))
-                         : (uint32_t{U16(at + 2)} << 16 | U16(at));
-    }
-};
 
 // For pixel (x, y) of the upright picture: the pixel (sx, sy) of the stored w x h picture it shows.
 void SourceOf(int orientation, int w, int h, int x, int y, int& sx, int& sy) {
@@ -69,28 +52,12 @@ void SourceOf(int orientation, int w, int h, int x, int y, int& sx, int& sy) {
 }  // namespace
 
 int ExifOrientation(std::span<const uint8_t> tiff) {
-    if (tiff.size() < 8) return 1;
-    TiffReader r{tiff, false};
-    if (tiff[0] == 'I' && tiff[1] == 'I') {
-        r.bigEndian = false;
-    } else if (tiff[0] == 'M' && tiff[1] == 'M') {
-        r.bigEndian = true;
-    } else {
-        return 1;
-    }
-    if (r.U16(2) != 42) return 1;
-    const size_t ifd = r.U32(4);
-    if (!r.Has(ifd, 2)) return 1;
-    const size_t count = r.U16(ifd);
-    for (size_t i = 0; i < count; ++i) {
-        const size_t entry = ifd + 2 + i * kEntryBytes;
-        if (!r.Has(entry, kEntryBytes)) return 1;
-        if (r.U16(entry) != kOrientationTag) continue;
-        if (r.U16(entry + 2) != kTypeShort || r.U32(entry + 4) != 1) return 1;
-        const int value = r.U16(entry + 8);
-        return value >= 1 && value <= 8 ? value : 1;
-    }
-    return 1;
+    const auto read = [tiff](uint64_t offset, size_t count) -> std::optional<std::vector<uint8_t>> {
+        if (offset > tiff.size() || count > tiff.size() - offset) return std::nullopt;
+        const auto first = tiff.begin() + static_cast<std::ptrdiff_t>(offset);
+        return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(count));
+    };
+    return ReadTiffIfd0(read, 0).orientation;
 }
 
 Bitmap Upright(const Bitmap& picture, int orientation) {

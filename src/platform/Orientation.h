@@ -10,8 +10,9 @@
 namespace zorvik {
 
 // The orientation tag (1..8) of IFD0 of an Exif block in TIFF layout (a JPEG APP1 segment after
-// its "Exif\0\0", or the data of a PNG eXIf chunk). 1 (upright) when the block is malformed or
-// has no valid tag: a bad Exif block is never an error.
+// its "Exif\0\0", the data of a PNG eXIf chunk or a WebP EXIF chunk), SHORT or LONG, the first of
+// several values. 1 (upright) when the block is malformed or has no valid tag: a bad Exif block is
+// never an error.
 int ExifOrientation(std::span<const uint8_t> tiff);
 
 // The picture turned upright from the stored orientation (1..8; any other value returns the

@@ -10,8 +10,10 @@
 #include <map>
 #include <optional>
 
+#include "platform/CameraRawNames.h"
 #include "platform/FileBytes.h"
 #include "platform/Orientation.h"
+#include "platform/TiffDirectory.h"
 
 namespace zorvik {
 
@@ -204,24 +206,76 @@ TPictureTags PngTags(const ByteSource& source) {
     return tags;
 }
 
-TPictureTags ReadTags(const ByteSource& source) {
+// A TIFF picture: IFD0's orientation and profile, wherever in the file IFD0 lies.
+TPictureTags TiffTags(const ByteSource& source) {
+    const TTiffIfd0 ifd0 = ReadTiffIfd0(
+        [&source](uint64_t offset, size_t count) { return source.Read(offset, count); },
+        kMaxIccProfileBytes);
+    return TPictureTags{ifd0.orientation, ifd0.iccProfile};
+}
+
+uint32_t LittleEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// A WebP file: the EXIF and ICCP chunks of its RIFF container (the extended format keeps the
+// profile before the picture data, the Exif block after them).
+TPictureTags WebpTags(const ByteSource& source) {
+    TPictureTags tags;
+    bool exifSeen = false;
+    bool iccSeen = false;
+    uint64_t at = 12;
+    for (int chunk = 0; chunk < kMaxSegments; ++chunk) {
+        const auto head = source.Read(at, 8);
+        if (!head) break;
+        const uint32_t length = LittleEndian32(head->data() + 4);
+        const std::string_view type(reinterpret_cast<const char*>(head->data()), 4);
+        if (type == "EXIF" && !exifSeen) {
+            exifSeen = true;
+            if (const auto body = source.Read(at + 8, std::min<size_t>(length, kMaxExifBytes)))
+                tags.orientation = OrientationOfExif(*body);
+        } else if (type == "ICCP" && !iccSeen && length <= kMaxIccProfileBytes) {
+            iccSeen = true;
+            if (const auto body = source.Read(at + 8, length)) tags.iccProfile = *body;
+        }
+        at += uint64_t{8} + length + (length & 1);  // chunks are padded to even sizes
+    }
+    return tags;
+}
+
+bool IsTiffStart(const std::vector<uint8_t>& start) {
+    return StartsWith(start, std::string_view("II*\0", 4)) ||
+           StartsWith(start, std::string_view("MM\0*", 4)) ||
+           StartsWith(start, std::string_view("II+\0", 4)) ||
+           StartsWith(start, std::string_view("MM\0+", 4));
+}
+
+TPictureTags ReadTags(const ByteSource& source, std::string_view fileName) {
     constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto start = source.Read(0, 8);
     if (start && std::equal(kPngSignature.begin(), kPngSignature.end(), start->begin()))
         return PngTags(source);
     const auto jpegStart = source.Read(0, 2);
     if (jpegStart && (*jpegStart)[0] == 0xFF && (*jpegStart)[1] == 0xD8) return JpegTags(source);
+    // Camera raw files are TIFF files inside; the raw plug-in turns them upright itself.
+    if (start && IsTiffStart(*start) && !IsCameraRawName(fileName)) return TiffTags(source);
+    const auto riff = source.Read(0, 12);
+    if (riff && StartsWith(*riff, "RIFF") &&
+        std::string_view(reinterpret_cast<const char*>(riff->data()) + 8, 4) == "WEBP")
+        return WebpTags(source);
     return {};
 }
 
 }  // namespace
 
-TPictureTags ReadPictureTags(std::span<const uint8_t> file) { return ReadTags(MemorySource(file)); }
+TPictureTags ReadPictureTags(std::span<const uint8_t> file, std::string_view fileName) {
+    return ReadTags(MemorySource(file), fileName);
+}
 
 TPictureTags ReadPictureTagsFromFile(const std::string& fileName) {
     try {
         const RegularFile file(fileName);
-        return ReadTags(FileSource(file));
+        return ReadTags(FileSource(file), fileName);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {

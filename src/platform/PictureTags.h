@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What a picture file says about how it is shown: its Exif orientation and its embedded ICC colour
-// profile, found in a JPEG's APP1 ("Exif") and APP2 ("ICC_PROFILE") segments or in a PNG's eXIf
-// and iCCP chunks. Only the file's head is read: the segments before a JPEG's first scan, the
-// chunks before a PNG's first image data. Other kinds of file, and malformed blocks, have none:
-// a bad tag is never an error.
+// profile, found in a JPEG's APP1 ("Exif") and APP2 ("ICC_PROFILE") segments, a PNG's eXIf and
+// iCCP chunks, a TIFF's IFD0 (tags 274 and 34675) or a WebP's EXIF and ICCP chunks. Only what
+// holds them is read: the segments before a JPEG's first scan, the chunks before a PNG's first
+// image data, IFD0, the WebP chunk headers. Other kinds of file, and malformed blocks, have none:
+// a bad tag is never an error. So have the formats whose plug-ins turn and convert the picture
+// themselves (HEIF, AVIF, JPEG XL, camera raw files, which are TIFF files inside and are told by
+// their names): that happens once, there.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvik {
@@ -20,8 +24,8 @@ struct TPictureTags {
     std::vector<uint8_t> iccProfile;  // empty: none
 };
 
-// The tags of a file held in memory.
-TPictureTags ReadPictureTags(std::span<const uint8_t> file);
+// The tags of a file held in memory; fileName, when known, tells camera raw files.
+TPictureTags ReadPictureTags(std::span<const uint8_t> file, std::string_view fileName = {});
 // The tags of a file on disk; none when the file cannot be read or is not a regular file (the
 // picture's reader reports that).
 TPictureTags ReadPictureTagsFromFile(const std::string& fileName);

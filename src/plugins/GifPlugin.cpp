@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The GIF plug-in: the first picture of a GIF file over giflib, placed on the logical screen
-// filled with the background colour; transparent pixels show that background. A file cut short
-// inside the picture gives the lines decoded before the cut.
+// filled with the background colour. A picture with a transparent colour comes back with alpha:
+// its transparent pixels, and the screen it leaves uncovered, are fully transparent (holding the
+// background colour), so the host shows the sheet's background there as browsers show the page's.
+// A file cut short inside the picture gives the lines decoded before the cut.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ GifHandle OpenGif(MemoryInput& input) {
     return gif;
 }
 
-bool IsGif(std::span<const uint8_t> head) {
+bool IsGif(const char*, std::span<const uint8_t> head) {
     return head.size() >= 6 && (std::memcmp(head.data(), "GIF87a", 6) == 0 ||
                                 std::memcmp(head.data(), "GIF89a", 6) == 0);
 }
@@ -102,6 +104,10 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
         std::memset(bitmap.ScanLine(y), background, static_cast<size_t>(bitmap.Width()));
     }
 
+    // Which screen pixels the picture paints, for a picture with a transparent colour.
+    const bool hasAlpha = transparent != NO_TRANSPARENT_COLOR;
+    const auto screenWidth = static_cast<size_t>(bitmap.Width());
+    std::vector<uint8_t> painted(hasAlpha ? screenWidth * static_cast<size_t>(bitmap.Height()) : 0);
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
     int linesRead = 0;
     // False when the data end or are bad: the lines placed so far stay.
@@ -116,6 +122,8 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
             if (tx < 0 || tx >= bitmap.Width() || line[static_cast<size_t>(x)] == transparent)
                 continue;
             target[tx] = line[static_cast<size_t>(x)];
+            if (hasAlpha)
+                painted[static_cast<size_t>(y) * screenWidth + static_cast<size_t>(tx)] = 1;
         }
         return true;
     };
@@ -132,15 +140,28 @@ Bitmap DecodeGif(std::span<const uint8_t> data) {
         }
     }
     if (linesRead == 0) throw EInvalidGraphic("Bad GIF picture data");
-    return bitmap;
+    if (!hasAlpha) return bitmap;
+
+    Bitmap withAlpha(bitmap.Width(), bitmap.Height(), 32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* indexes = bitmap.ScanLine(y);
+        uint8_t* p = withAlpha.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x, p += 4) {
+            const RGBQuad& c = palette[indexes[x]];
+            p[0] = c.blue, p[1] = c.green, p[2] = c.red;
+            p[3] = painted[static_cast<size_t>(y) * screenWidth + static_cast<size_t>(x)] != 0 ? 255
+                                                                                               : 0;
+        }
+    }
+    return withAlpha;
 }
 
 }  // namespace
 
-const Format kFormat{"GIF reader (first picture) over giflib",
-                     {{"*.gif", "GIF picture"}},
-                     IsGif,
-                     GifSize,
-                     DecodeGif};
+const Format kGifFormat{"GIF reader (first picture) over giflib",
+                        {{"*.gif", "GIF picture"}},
+                        IsGif,
+                        GifSize,
+                        DecodeGif};
 
 }  // namespace zorvik::spi

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The JPEG plug-in over our own JPEG reader, so that JPEG files stay readable when plug-ins
 // serve all reading.
-#include "platform/Errors.h"
+#include "plugins/JpegFrame.h"
 #include "plugins/SpiPlugin.h"
 #include "reading/JpegReader.h"
 
@@ -9,49 +9,16 @@ namespace zorvik::spi {
 
 namespace {
 
-bool IsJpeg(std::span<const uint8_t> head) {
-    return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-}
-
-uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
-// The size from the first start-of-frame marker, found by walking the marker segments.
-PictureSize JpegSize(std::span<const uint8_t> data) {
-    if (!IsJpeg(data)) throw EInvalidGraphic("Not a JPEG file");
-    size_t pos = 2;
-    while (pos + 4 <= data.size()) {
-        if (data[pos] != 0xFF) throw EInvalidGraphic("Bad JPEG marker");
-        const uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
-            pos += 2;
-            continue;
-        }
-        const uint16_t length = BigEndian16(data.data() + pos + 2);
-        if (length < 2) throw EInvalidGraphic("Bad JPEG segment");
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 8 || pos + 10 > data.size()) break;
-            const int height = BigEndian16(data.data() + pos + 5);
-            const int width = BigEndian16(data.data() + pos + 7);
-            const int components = data[pos + 9];
-            CheckSize(width, height);
-            return {width, height, 8 * components};
-        }
-        pos += 2 + size_t{length};
-    }
-    throw EInvalidGraphic("JPEG file without a frame");
-}
+bool IsJpeg(const char*, std::span<const uint8_t> head) { return StartsAsJpeg(head); }
 
 Bitmap DecodeJpeg(std::span<const uint8_t> data) { return ReadJpegMemory(data); }
 
 }  // namespace
 
-const Format kFormat{
-    "JPEG reader", {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}}, IsJpeg, JpegSize, DecodeJpeg};
+const Format kJpegFormat{"JPEG reader",
+                         {{"*.jpg;*.jpeg;*.jif;*.jpe", "JPEG picture"}},
+                         IsJpeg,
+                         JpegFrameSize,
+                         DecodeJpeg};
 
 }  // namespace zorvik::spi

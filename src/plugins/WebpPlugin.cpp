@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The WebP plug-in over libwebp. Alpha is ignored. An animation gives its first frame (on its
-// canvas); a still picture cut short gives the rows decoded before the cut.
+// The WebP plug-in over libwebp. Alpha comes back straight. An animation gives its first frame (on
+// its canvas); a still picture cut short gives the rows decoded before the cut. The Exif
+// orientation and ICC profile of the file are the host's to apply (its tag reader reads them).
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -9,13 +10,14 @@
 #include <memory>
 
 #include "platform/Errors.h"
+#include "plugins/PluginPixels.h"
 #include "plugins/SpiPlugin.h"
 
 namespace zorvik::spi {
 
 namespace {
 
-bool IsWebp(std::span<const uint8_t> head) {
+bool IsWebp(const char*, std::span<const uint8_t> head) {
     return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
            std::memcmp(head.data() + 8, "WEBP", 4) == 0;
 }
@@ -53,12 +55,13 @@ Bitmap FirstFrame(std::span<const uint8_t> data) {
     }
     const int width = static_cast<int>(info.canvas_width);
     const int height = static_cast<int>(info.canvas_height);
-    Bitmap bitmap(width, height, 24);
+    Bitmap bitmap(width, height, 32);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* src = canvas + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-        uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x) std::memcpy(row + 3 * x, src + 4 * x, 3);
+        std::memcpy(bitmap.ScanLine(y),
+                    canvas + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
+                    static_cast<size_t>(width) * 4);
     }
+    DropOpaqueAlpha(bitmap);
     return bitmap;
 }
 
@@ -67,18 +70,22 @@ struct IncrementalDeleter {
 };
 
 // A still picture, decoded incrementally so that data ending early still give their rows.
-Bitmap Still(std::span<const uint8_t> data, int width, int height) {
-    Bitmap bitmap(width, height, 24);
+Bitmap Still(std::span<const uint8_t> data, int width, int height, bool alpha) {
+    Bitmap bitmap(width, height, alpha ? 32 : 24);
     // The decoder writes straight into the bitmap's padded rows.
     const std::unique_ptr<WebPIDecoder, IncrementalDeleter> decoder(
-        WebPINewRGB(MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), static_cast<int>(bitmap.Stride())));
+        WebPINewRGB(alpha ? MODE_BGRA : MODE_BGR, bitmap.Bits(), bitmap.ByteSize(),
+                    static_cast<int>(bitmap.Stride())));
     if (!decoder) throw std::bad_alloc();
     const VP8StatusCode status = WebPIAppend(decoder.get(), data.data(), data.size());
-    if (status == VP8_STATUS_OK) return bitmap;
+    if (status == VP8_STATUS_OK) {
+        DropOpaqueAlpha(bitmap);
+        return bitmap;
+    }
     int rows = 0;
     if (status == VP8_STATUS_SUSPENDED &&
         WebPIDecGetRGB(decoder.get(), &rows, nullptr, nullptr, nullptr) != nullptr && rows > 0) {
-        return bitmap;  // cut short: the rows decoded so far, the rest stays black
+        return bitmap;  // cut short: the rows decoded so far, the rest black (or transparent)
     }
     throw EInvalidGraphic("Bad WebP picture data");
 }
@@ -90,12 +97,12 @@ Bitmap DecodeWebp(std::span<const uint8_t> data) {
     }
     if (features.has_animation != 0) return FirstFrame(data);
     CheckSize(features.width, features.height);
-    return Still(data, features.width, features.height);
+    return Still(data, features.width, features.height, features.has_alpha != 0);
 }
 
 }  // namespace
 
-const Format kFormat{
+const Format kWebpFormat{
     "WebP reader over libwebp", {{"*.webp", "WebP picture"}}, IsWebp, WebpSize, DecodeWebp};
 
 }  // namespace zorvik::spi

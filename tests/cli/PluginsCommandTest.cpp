@@ -34,14 +34,19 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
         {"shipped plug-ins", "{dir}",
          "Plug-in folder: " + shipped +
              "\n"
-             "Status: Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
-             "WebP picture \n"
+             "Status: Loaded Susie plugin:.GIF picture HEIF picture AVIF picture JPEG picture "
+             "JPEG XL picture PNG picture Camera raw picture TIFF picture WebP picture \n"
              "{run}"
-             "Plug-ins kept: 5\n  gif.spi\n  jpeg.spi\n  png.spi\n  tiff.spi\n  webp.spi\n"
-             "Masks and formats: 5\n  *.gif\tGIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG "
-             "picture\n"
-             "  *.png\tPNG picture\n  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n"
-             "File masks: *.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp\n",
+             "Plug-ins kept: 8\n  gif.spi\n  heif.spi\n  jpeg.spi\n  jxl.spi\n  png.spi\n"
+             "  raw.spi\n  tiff.spi\n  webp.spi\n"
+             "Masks and formats: 9\n  *.gif\tGIF picture\n  *.heic;*.heif;*.hif\tHEIF picture\n"
+             "  *.avif\tAVIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG picture\n"
+             "  *.jxl\tJPEG XL picture\n  *.png\tPNG picture\n"
+             "  *.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw\tCamera raw picture\n"
+             "  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n"
+             "File masks: *.gif;*.heic;*.heif;*.hif;*.avif;*.jpg;*.jpeg;*.jif;*.jpe;*.jxl;*.png;"
+             "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw;*.tif;*.tiff;*.webp;"
+             "*.bmp\n",
          ""},
         {"folder without plug-ins", "{dir}/none",
          "Plug-in folder: " + shipped +

@@ -265,5 +265,35 @@ TEST(DibTest, FilesAreReadFromDiskWithClearErrors) {
     }
 }
 
+// A plug-in's 32-bit BI_RGB answer carries straight alpha in its fourth byte (a BMP file's does
+// not); an alpha of zeros everywhere is an unused byte and the picture stays opaque 24-bit.
+TEST(DibTest, TheFourthByteOfAPluginAnswerIsAlpha) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> alphas;  // of the two pixels
+        TRgb32Byte fourthByte;
+        int bitCount;
+    };
+    for (const Case& c : std::vector<Case>{{"alpha", {0, 128}, TRgb32Byte::Alpha, 32},
+                                           {"alpha of zeros", {0, 0}, TRgb32Byte::Alpha, 24},
+                                           {"opaque alpha", {255, 255}, TRgb32Byte::Alpha, 32},
+                                           {"unused byte", {0, 128}, TRgb32Byte::Unused, 24}}) {
+        std::vector<uint8_t> info(40, 0);
+        test::PutU32(info, 0, 40);
+        test::PutU32(info, 4, 2);
+        test::PutU32(info, 8, 1);
+        test::PutU16(info, 12, 1);
+        test::PutU16(info, 14, 32);
+        const std::vector<uint8_t> bits{10, 20, 30, c.alphas[0], 40, 50, 60, c.alphas[1]};
+        const Bitmap b = DibToBitmap(info, bits, c.fourthByte);
+        ASSERT_EQ(b.BitCount(), c.bitCount) << c.name;
+        EXPECT_EQ(b.PixelColor(1, 0), RGBColor(60, 50, 40)) << c.name;
+        if (c.bitCount == 32) {
+            EXPECT_EQ(b.ScanLine(0)[3], c.alphas[0]) << c.name;
+            EXPECT_EQ(b.ScanLine(0)[7], c.alphas[1]) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

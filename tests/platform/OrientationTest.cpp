@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/TiffBytes.h"
 
 namespace zorvik {
 namespace {
@@ -92,10 +95,43 @@ TEST(ExifOrientation, BadBlocksMeanUpright) {
         {"no orientation tag", Tiff(false, {{0x010F, 2, 4, 0}})},
         {"value 0", Tiff(false, {{0x0112, 3, 1, 0}})},
         {"value 9", Tiff(true, {{0x0112, 3, 1, 9}})},
-        {"wrong type", Tiff(false, {{0x0112, 4, 1, 6}})},
-        {"two values", Tiff(false, {{0x0112, 3, 2, 6}})},
+        {"text type", Tiff(false, {{0x0112, 2, 2, 6}})},
+        {"no values", Tiff(false, {{0x0112, 3, 0, 6}})},
     };
     for (const auto& c : cases) EXPECT_EQ(ExifOrientation(c.bytes), 1) << c.name;
+}
+
+// Writers that store the tag as LONG, or with more than one value: the first value counts, as
+// other readers take it, whether the values sit in the entry or where it points.
+TEST(ExifOrientation, LongValuesAndTheFirstOfSeveral) {
+    struct Case {
+        const char* name;
+        std::function<void(test::TiffBuilder&, int)> put;
+    };
+    const Case cases[] = {
+        {"one LONG", [](test::TiffBuilder& t, int ifd) { t.Longs(ifd, 0x0112, {6}); }},
+        {"two SHORTs in the entry",
+         [](test::TiffBuilder& t, int ifd) {
+             t.Shorts(ifd, 0x0112, {6, 1});
+         }},
+        {"three SHORTs elsewhere",
+         [](test::TiffBuilder& t, int ifd) {
+             t.Shorts(ifd, 0x0112, {6, 1, 1});
+         }},
+        {"two LONGs elsewhere",
+         [](test::TiffBuilder& t, int ifd) {
+             t.Longs(ifd, 0x0112, {6, 3});
+         }},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            test::TiffBuilder tiff(bigEndian);
+            const int ifd = tiff.AddIfd();
+            tiff.Ascii(ifd, 0x010F, "Maker");
+            c.put(tiff, ifd);
+            EXPECT_EQ(ExifOrientation(tiff.Build()), 6) << c.name << ", big-endian " << bigEndian;
+        }
+    }
 }
 
 // Stored picture, 3 x 2:  A B C / D E F  (the letters as colour values).

@@ -4,6 +4,7 @@
 // channels composited over a background, each step off giving the stored pixels.
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <array>
 #include <cstdlib>
@@ -16,19 +17,24 @@
 #include "platform/PictureTags.h"
 #include "platform/RowSampler.h"
 #include "reading/LoadPicture.h"
+#include "support/IccProfiles.h"
 #include "support/JpegFixtures.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 #include "support/TempDir.h"
+#include "support/TiffBytes.h"
 
 namespace zorvik {
 namespace {
 
+using test::AdobeRgbProfile;
 using test::Bytes;
+using test::CmykProfile;
 using test::EncodeJpeg;
 using test::ExifBlock;
 using test::ExifSegment;
 using test::IccpChunk;
+using test::LcmsToSrgb;
 using test::MakePng;
 using test::PngChunk;
 using test::TempDir;
@@ -36,79 +42,6 @@ using test::WithIccSegments;
 using test::WithPngChunks;
 using test::WithSegment;
 using test::WriteFileBytes;
-
-Bytes SaveProfile(cmsHPROFILE profile) {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-Bytes AdobeRgbProfile() {
-    cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.19921875);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    Bytes bytes = SaveProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
-    cmsFreeToneCurve(curve);
-    return bytes;
-}
-
-// A CMYK profile whose A-to-B table takes a simple ink model (light = (1 - ink) * (1 - black))
-// in sRGB to Lab, with cyan and black at half strength: far enough from the naive model that a
-// picture shows whether it was used.
-Bytes CmykProfile() {
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    cmsSetColorSpace(profile, cmsSigCmykData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
-                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        clut,
-        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> int {
-            const double k = 1.0 - 0.5 * in[3] / 65535.0;
-            const double rgb[3] = {(1.0 - 0.5 * in[0] / 65535.0) * k, (1.0 - in[1] / 65535.0) * k,
-                                   (1.0 - in[2] / 65535.0) * k};
-            cmsCIELab value;
-            cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, &value, 1);
-            cmsFloat2LabEncoded(out, &value);
-            return 1;
-        },
-        toLab, 0);
-    // A table alone cannot be stored: it goes between (identity) curves.
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, clut);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
-    cmsWriteTag(profile, cmsSigAToB1Tag, pipeline);
-    cmsPipelineFree(pipeline);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return SaveProfile(profile);
-}
-
-// What lcms2 makes of one pixel through the profile (in: inFormat samples), as r, g, b.
-std::array<int, 3> LcmsToSrgb(const Bytes& profile, cmsUInt32Number inFormat,
-                              const std::vector<uint8_t>& pixel) {
-    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), profile.size());
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(from, inFormat, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    uint8_t rgb[3] = {};
-    cmsDoTransform(t, pixel.data(), rgb, 1);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(from);
-    return {rgb[0], rgb[1], rgb[2]};
-}
 
 std::array<int, 3> Rgb(const Bitmap& bmp, int x, int y) {
     const TColor c = bmp.PixelColor(x, y);
@@ -171,6 +104,57 @@ Bytes SmallPng() { return test::SolidPng(2, 2, 1, 2, 3); }
 Bytes Profile() {
     static const Bytes profile = AdobeRgbProfile();
     return profile;
+}
+
+// A TIFF written by libtiff (its IFD0 after the pixels), with an orientation and a profile.
+Bytes LibtiffFile(int orientation, const Bytes& profile, bool bigTiff = false) {
+    TempDir dir;
+    const std::string path = dir.File("t.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), bigTiff ? "w8" : "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    if (!profile.empty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()),
+                     profile.data());
+    uint8_t row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(tif, row, y, 0);
+    TIFFClose(tif);
+    return test::ReadFileBytes(path);
+}
+
+// A TIFF of our own writer: IFD0 first, the orientation stored as one LONG.
+Bytes BuiltTiff(bool bigEndian, int orientation, const Bytes& profile) {
+    test::TiffBuilder tiff(bigEndian);
+    const int ifd = tiff.AddIfd();
+    tiff.Longs(ifd, 256, {1});
+    tiff.Longs(ifd, 257, {1});
+    tiff.Longs(ifd, 274, {static_cast<uint32_t>(orientation)});
+    tiff.Raw(ifd, 34675, test::TiffBuilder::kUndefined, static_cast<uint32_t>(profile.size()),
+             profile);
+    return tiff.Build();
+}
+
+// A WebP file of the extended format with the given chunks after VP8X (the picture data are
+// not looked at).
+Bytes WebpWithChunks(const std::vector<std::pair<std::string, Bytes>>& chunks) {
+    Bytes body{'W', 'E', 'B', 'P'};
+    const auto put = [&](const std::string& type, const Bytes& data) {
+        body.insert(body.end(), type.begin(), type.end());
+        test::PutLittle(body, static_cast<uint32_t>(data.size()), 4);
+        body.insert(body.end(), data.begin(), data.end());
+        if (data.size() % 2 != 0) body.push_back(0);
+    };
+    put("VP8X", Bytes(10, 0));
+    for (const auto& [type, data] : chunks) put(type, data);
+    Bytes file{'R', 'I', 'F', 'F'};
+    test::PutLittle(file, static_cast<uint32_t>(body.size()), 4);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
 }
 
 class PictureTagsTest : public testing::TestWithParam<TagCase> {};
@@ -263,8 +247,44 @@ INSTANTIATE_TEST_SUITE_P(
                     return WithPngChunks(SmallPng(), {{"iCCP", chunk}});
                 },
                 1, false},
+        TagCase{"TiffOfLibtiff", [] { return LibtiffFile(8, Profile()); }, 8, true},
+        TagCase{"TiffOfLibtiffWithout", [] { return LibtiffFile(1, {}); }, 1, false},
+        TagCase{"BigTiffOfLibtiff", [] { return LibtiffFile(3, Profile(), true); }, 3, true},
+        TagCase{"TiffBigEndianLongOrientation", [] { return BuiltTiff(true, 6, Profile()); }, 6,
+                true},
+        TagCase{"WebpProfileAndExifAfterThePicture",
+                [] {
+                    return WebpWithChunks({{"ICCP", Profile()},
+                                           {"VP8L", Bytes(5, 0x2F)},  // odd: padded
+                                           {"EXIF", ExifBlock(6)}});
+                },
+                6, true},
+        TagCase{"WebpExifWithJpegHeader",
+                [] {
+                    return WebpWithChunks({{"EXIF", ExifSegment(ExifBlock(2, false))}});
+                },
+                2, false},
+        TagCase{"WebpPlain",
+                [] {
+                    return WebpWithChunks({{"VP8L", Bytes(8, 0)}});
+                },
+                1, false},
         TagCase{"NeitherJpegNorPng", [] { return test::SolidBmp(2, 2, 1, 2, 3); }, 1, false}),
     [](const testing::TestParamInfo<TagCase>& p) { return std::string(p.param.name); });
+
+// Camera raw files are TIFF files inside, told by their names: the raw plug-in turns them
+// upright itself, so the tag reader reports nothing for them, from memory or disk.
+TEST(PictureTags, CameraRawFilesAreLeftToTheirPlugin) {
+    const Bytes tiff = LibtiffFile(6, Profile());
+    ASSERT_EQ(ReadPictureTags(tiff, "photo.tif").orientation, 6);
+    TempDir dir;
+    for (const char* name : {"photo.NEF", "photo.dng", "photo.cr2", "photo.arw", "photo.pef"}) {
+        EXPECT_EQ(ReadPictureTags(tiff, name).orientation, 1) << name;
+        EXPECT_TRUE(ReadPictureTags(tiff, name).iccProfile.empty()) << name;
+        WriteFileBytes(dir.File(name), tiff);
+        EXPECT_EQ(ReadPictureTagsFromFile(dir.File(name)).orientation, 1) << name;
+    }
+}
 
 // ---- Turning photos upright ----
 
@@ -466,6 +486,102 @@ INSTANTIATE_TEST_SUITE_P(
                     AlphaCase{"GreyAlphaTransparent", 4, {90, 0}, {90, 90, 90}, {128, 128, 0}},
                     AlphaCase{"GreyAlphaHalf", 4, {250, 102}, {250, 250, 250}, {177, 177, 100}}),
     [](const testing::TestParamInfo<AlphaCase>& p) { return std::string(p.param.name); });
+
+// A 6 x 4 BMP file of one pixel value: headerSize 40 (with the masks after it for bit fields),
+// 108 (V4) or 124 (V5); masks red, green, blue, alpha.
+Bytes OnePixelBmp(uint32_t headerSize, uint32_t compression, int bitCount,
+                  const std::array<uint32_t, 4>& masks, const Bytes& pixel) {
+    const int width = 6;
+    const int height = 4;
+    const size_t stride = (static_cast<size_t>(width) * bitCount / 8 + 3) / 4 * 4;
+    const uint32_t maskBytes =
+        headerSize == 40 ? (compression == 6 ? 16 : (compression == 3 ? 12 : 0)) : 0;
+    const uint32_t offBits = 14 + headerSize + maskBytes;
+    Bytes b{'B', 'M'};
+    test::PutLittle(b, offBits + static_cast<uint32_t>(stride * height), 4);
+    test::PutLittle(b, 0, 4);
+    test::PutLittle(b, offBits, 4);
+    Bytes header;
+    test::PutLittle(header, headerSize, 4);
+    test::PutLittle(header, width, 4);
+    test::PutLittle(header, height, 4);
+    test::PutLittle(header, 1, 2);
+    test::PutLittle(header, static_cast<uint32_t>(bitCount), 2);
+    test::PutLittle(header, compression, 4);
+    header.resize(headerSize, 0);
+    for (size_t i = 0; i < 4 && headerSize > 40; ++i)
+        for (int k = 0; k < 4; ++k)
+            header[40 + 4 * i + k] = static_cast<uint8_t>(masks[i] >> (8 * k));
+    b.insert(b.end(), header.begin(), header.end());
+    for (uint32_t i = 0; i < maskBytes / 4; ++i) test::PutLittle(b, masks[i], 4);
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+        row.resize(stride, 0);
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+struct BmpAlphaCase {
+    const char* name;
+    Bytes file;
+    std::array<int, 3> overOlive;  // composited over (128, 128, 0); the stored colour if opaque
+    std::array<int, 3> stored{200, 100, 50};
+};
+
+void PrintTo(const BmpAlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class BmpAlphaTest : public testing::TestWithParam<BmpAlphaCase> {};
+
+// A BMP composites where its header declares alpha, and only there: the fourth byte of a plain
+// 32-bit pixel is unused in BMP files, and an alpha of zeros everywhere means no alpha.
+TEST_P(BmpAlphaTest, DeclaredAlphaIsCompositedOverTheBackground) {
+    const BmpAlphaCase& c = GetParam();
+    TempDir dir;
+    WriteFileBytes(dir.File("a.bmp"), c.file);
+    const TColor olive = RGBColor(128, 128, 0);
+    ExpectNear(Rgb(Load(dir.File("a.bmp"), AllOn(olive)), 2, 2), c.overOlive, 1, "whole");
+    TSampling sampling;
+    sampling.look = AllOn(olive);
+    sampling.drawSize = [](int, int) { return std::pair{3, 2}; };
+    Bitmap target;
+    target.Sampling = &sampling;
+    ASSERT_FALSE(LoadPicture(target, dir.File("a.bmp")));
+    ExpectNear(Rgb(target, 1, 1), c.overOlive, 1, "sampled");
+    TPictureLook off = AllOn(olive);
+    off.blendAlpha = false;
+    EXPECT_EQ(Rgb(Load(dir.File("a.bmp"), off), 2, 2), c.stored);
+}
+
+constexpr std::array<uint32_t, 4> kArgb{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmps, BmpAlphaTest,
+    testing::Values(
+        // 0.4 * 200 + 0.6 * 128 = 156.8; 0.4 * 100 + 0.6 * 128 = 116.8; 0.4 * 50 = 20
+        BmpAlphaCase{
+            "V5AlphaMask", OnePixelBmp(124, 3, 32, kArgb, {50, 100, 200, 102}), {157, 117, 20}},
+        BmpAlphaCase{
+            "V4AlphaMask", OnePixelBmp(108, 3, 32, kArgb, {50, 100, 200, 102}), {157, 117, 20}},
+        BmpAlphaCase{"InfoAlphaBitfields",
+                     OnePixelBmp(40, 6, 32, kArgb, {50, 100, 200, 102}),
+                     {157, 117, 20}},
+        // 16 bits, 4 per channel: alpha 0x6 of 15 (0.4), colours 0xC, 0x6, 0x3 of 15.
+        BmpAlphaCase{"V5Argb4444",
+                     OnePixelBmp(124, 3, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x63, 0x6C}),
+                     {158, 118, 20},
+                     {204, 102, 51}},
+        BmpAlphaCase{"V5AlphaOfZerosIsOpaque",
+                     OnePixelBmp(124, 3, 32, kArgb, {50, 100, 200, 0}),
+                     {200, 100, 50}},
+        BmpAlphaCase{"PlainFourthByteIsUnused",
+                     OnePixelBmp(40, 0, 32, kArgb, {50, 100, 200, 102}),
+                     {200, 100, 50}},
+        BmpAlphaCase{"V5WithoutBitfieldsIsOpaque",
+                     OnePixelBmp(124, 0, 32, kArgb, {50, 100, 200, 102}),
+                     {200, 100, 50}}),
+    [](const testing::TestParamInfo<BmpAlphaCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zorvik

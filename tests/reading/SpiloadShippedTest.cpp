@@ -10,6 +10,7 @@
 #include <webp/mux.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,7 +23,10 @@
 #include "SpiTestMode.h"
 #include "app/Startup.h"
 #include "platform/Bitmap.h"
+#include "platform/Orientation.h"
 #include "reading/LoadPicture.h"
+#include "support/IccProfiles.h"
+#include "support/PictureBytes.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -324,10 +328,11 @@ TEST_P(SpiloadShipped, ReadsThePicture) {
     world->OpenReadingWorld();
     ASSERT_TRUE(world->FSusieReady);
     ASSERT_EQ(world->FMasks.at(0),
-              "*.gif;*.jpg;*.jpeg;*.jif;*.jpe;*.png;*.tif;*.tiff;*.webp;*.bmp");
+              "*.gif;*.heic;*.heif;*.hif;*.avif;*.jpg;*.jpeg;*.jif;*.jpe;*.jxl;*.png;*.dng;*.cr2;"
+              "*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw;*.tif;*.tiff;*.webp;*.bmp");
     EXPECT_EQ(world->StatusText(),
-              "Loaded Susie plugin:.GIF picture JPEG picture PNG picture TIFF picture "
-              "WebP picture ");
+              "Loaded Susie plugin:.GIF picture HEIF picture AVIF picture JPEG picture JPEG XL "
+              "picture PNG picture Camera raw picture TIFF picture WebP picture ");
 
     const std::string file = dir.File(c.fileName);
     c.write(file);
@@ -566,6 +571,294 @@ TEST(SpiloadShippedDamage, CutShortFilesGiveWhatWasDecoded) {
             EXPECT_NEAR(GetBValue(got), want.blue, c.tolerance) << x;
         }
     }
+}
+
+// ---- transparency, orientation and CMYK through the shipped plug-ins ----
+
+// Reads file through the world as the sheet maker does: upright, in sRGB, over background (or,
+// with shown false, as stored).
+Bitmap ReadShown(TStartup& world, const std::string& file, TColor background, bool shown = true) {
+    TSampling sampling;
+    sampling.look.autoOrient = sampling.look.colorManage = sampling.look.blendAlpha = shown;
+    sampling.look.background = background;
+    Bitmap target;
+    target.Sampling = &sampling;
+    std::string reason;
+    EXPECT_FALSE(LoadPicture(target, file, world.Susie(), &reason)) << file << ": " << reason;
+    target.Sampling = nullptr;
+    return target;
+}
+
+struct TShippedWorld {
+    TempDir dir;
+    std::unique_ptr<TStartup> world;
+    TShippedWorld() {
+        test::WriteFileText(dir.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
+        world = std::make_unique<TStartup>(dir.Path() + "/", dir.Path() + "/");
+        world->FPluginsInProcess = test::TestHostOptions().inProcess;
+        world->OpenReadingWorld();
+    }
+};
+
+// An RGB(A) TIFF of kW x kH pixels of TestPixel; extra: EXTRASAMPLE_* of a fourth sample
+// (-1: none), whose value is alphaOf(x, y); stored premultiplied when associated.
+void WriteRgbTiff(const std::string& path, int extra,
+                  const std::function<uint8_t(int, int)>& alphaOf,
+                  int orientation = ORIENTATION_TOPLEFT) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const int samples = extra < 0 ? 3 : 4;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    if (extra >= 0) {
+        const uint16_t extras[1] = {static_cast<uint16_t>(extra)};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extras);
+    }
+    for (int y = 0; y < kH; ++y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < kW; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            const int a = extra < 0 ? 255 : alphaOf(x, y);
+            const auto stored = [&](uint8_t v) {
+                return static_cast<uint8_t>(extra == EXTRASAMPLE_ASSOCALPHA ? (v * a + 127) / 255
+                                                                            : v);
+            };
+            row.insert(row.end(), {stored(c.red), stored(c.green), stored(c.blue)});
+            if (extra >= 0) row.push_back(static_cast<uint8_t>(a));
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// (x + y) % 3 picks transparent, half and opaque pixels.
+uint8_t ThreeAlphas(int x, int y) {
+    static constexpr uint8_t kAlphas[3] = {0, 128, 255};
+    return kAlphas[(x + y) % 3];
+}
+
+// colour at alpha over back, as the host mixes it (within a level).
+RGBQuad Over(RGBQuad colour, int alpha, TColor back) {
+    const auto mix = [&](int c, int b) {
+        return static_cast<uint8_t>((c * alpha + b * (255 - alpha) + 127) / 255);
+    };
+    return RGBQuad{mix(colour.blue, GetBValue(back)), mix(colour.green, GetGValue(back)),
+                   mix(colour.red, GetRValue(back)), 0};
+}
+
+struct AlphaCase {
+    const char* label;
+    const char* fileName;
+    std::function<void(const std::string&)> write;
+    int width, height;
+    std::function<RGBQuad(int x, int y, TColor back)> shown;  // over the background
+    int tolerance;
+};
+
+class SpiloadShippedAlpha : public testing::TestWithParam<AlphaCase> {};
+
+// Transparent pixels show the sheet's background, half-transparent ones a mix, and the colours
+// come back as stored when compositing is off.
+TEST_P(SpiloadShippedAlpha, TransparencyShowsTheBackground) {
+    const AlphaCase& c = GetParam();
+    TShippedWorld w;
+    const std::string file = w.dir.File(c.fileName);
+    c.write(file);
+    const TColor olive = RGBColor(128, 128, 0);
+    const Bitmap picture = ReadShown(*w.world, file, olive);
+    ASSERT_EQ(picture.Width(), c.width);
+    ASSERT_EQ(picture.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const RGBQuad want = c.shown(x, y, olive);
+            const TColor got = picture.PixelColor(x, y);
+            EXPECT_NEAR(GetRValue(got), want.red, c.tolerance) << x << "," << y;
+            EXPECT_NEAR(GetGValue(got), want.green, c.tolerance) << x << "," << y;
+            EXPECT_NEAR(GetBValue(got), want.blue, c.tolerance) << x << "," << y;
+        }
+    }
+}
+
+RGBQuad GifShown(int x, int y, TColor back) {
+    const int fx = x - 2;
+    const int fy = y - 1;
+    const bool painted = fx >= 0 && fx < 4 && fy >= 0 && fy < 3 && fx != fy;
+    return painted ? PaletteColor(TestIndex(fx, fy)) : Over({}, 0, back);
+}
+
+std::vector<uint8_t> RgbaSamples() {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            rgba.insert(rgba.end(), {c.red, c.green, c.blue, ThreeAlphas(x, y)});
+        }
+    }
+    return rgba;
+}
+
+RGBQuad ThreeAlphasShown(int x, int y, TColor back) {
+    return Over(TestPixel(x, y), ThreeAlphas(x, y), back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SpiloadShippedAlpha,
+    testing::Values(
+        AlphaCase{"GifTransparentIndexAndUncoveredScreen", "t.gif",
+                  [](const std::string& p) { WriteGif(p, FramedGif()); }, 8, 6, GifShown, 0},
+        AlphaCase{"WebpLosslessAlpha", "t.webp",
+                  [](const std::string& p) {
+                      const std::vector<uint8_t> rgba = RgbaSamples();
+                      uint8_t* out = nullptr;
+                      const size_t size = WebPEncodeLosslessRGBA(rgba.data(), kW, kH, kW * 4, &out);
+                      ASSERT_GT(size, 0u);
+                      test::WriteFileBytes(p, std::vector<uint8_t>(out, out + size));
+                      WebPFree(out);
+                  },
+                  kW, kH, ThreeAlphasShown, 1},
+        AlphaCase{"PngAlpha", "t.png",
+                  [](const std::string& p) {
+                      test::WriteFileBytes(p, test::MakePng(kW, kH, 6, RgbaSamples()));
+                  },
+                  kW, kH, ThreeAlphasShown, 1},
+        AlphaCase{"PngTransparentIndex", "i.png",
+                  [](const std::string& p) {
+                      std::vector<uint8_t> indexes;
+                      for (int i = 0; i < kW * kH; ++i) indexes.push_back(i % 3 == 0 ? 1 : 2);
+                      test::WriteFileBytes(
+                          p, test::MakePng(kW, kH, 3, indexes, {0, 0, 0, 10, 20, 30, 200, 100, 50},
+                                           {255, 0}));
+                  },
+                  kW, kH,
+                  [](int x, int y, TColor back) {
+                      return (y * kW + x) % 3 == 0 ? Over({}, 0, back) : RGBQuad{50, 100, 200, 0};
+                  },
+                  0},
+        AlphaCase{
+            "TiffUnassociatedAlpha", "u.tif",
+            [](const std::string& p) { WriteRgbTiff(p, EXTRASAMPLE_UNASSALPHA, ThreeAlphas); }, kW,
+            kH, ThreeAlphasShown, 1},
+        // Stored premultiplied, shown without dark fringes: within the rounding of the stored
+        // premultiplied levels.
+        AlphaCase{
+            "TiffAssociatedAlpha", "a.tif",
+            [](const std::string& p) { WriteRgbTiff(p, EXTRASAMPLE_ASSOCALPHA, ThreeAlphas); }, kW,
+            kH, ThreeAlphasShown, 2}),
+    [](const testing::TestParamInfo<AlphaCase>& p) { return p.param.label; });
+
+// A TIFF's orientation tag is applied once, by the host, like a JPEG's Exif orientation: the
+// plug-in hands back the rows as stored.
+TEST(SpiloadShippedTiff, TheOrientationTagIsAppliedOnce) {
+    TShippedWorld w;
+    Bitmap stored(kW, kH, 24);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const RGBQuad c = TestPixel(x, y);
+            uint8_t* p = stored.ScanLine(y) + 3 * x;
+            p[0] = c.blue, p[1] = c.green, p[2] = c.red;
+        }
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string file = w.dir.File("o" + std::to_string(orientation) + ".tif");
+        WriteRgbTiff(file, -1, {}, orientation);
+        const Bitmap asStored = ReadShown(*w.world, file, clWhite, false);
+        const Bitmap upright = ReadShown(*w.world, file, clWhite);
+        const Bitmap want = Upright(stored, orientation);
+        ASSERT_EQ(asStored.Width(), kW);
+        ASSERT_EQ(upright.Width(), want.Width());
+        ASSERT_EQ(upright.Height(), want.Height());
+        for (int y = 0; y < want.Height(); ++y)
+            for (int x = 0; x < want.Width(); ++x)
+                ASSERT_EQ(upright.PixelColor(x, y), want.PixelColor(x, y)) << x << "," << y;
+        EXPECT_EQ(asStored.PixelColor(1, 0), stored.PixelColor(1, 0));
+    }
+}
+
+// A CMYK TIFF (8 bits, contiguous or in planes): through its CMYK profile as lcms2 converts it,
+// once (the host takes the RGB picture as it comes), else by the naive formula.
+TEST(SpiloadShippedTiff, CmykIsConvertedThroughItsProfileOnce) {
+    TShippedWorld w;
+    const std::vector<uint8_t> ink{30, 200, 90, 40};
+    const test::Bytes profile = test::CmykProfile();
+    for (const bool planes : {false, true}) {
+        for (const bool withProfile : {false, true}) {
+            SCOPED_TRACE(std::string(planes ? "planes" : "contiguous") +
+                         (withProfile ? ", profile" : ", naive"));
+            const std::string file = w.dir.File("cmyk.tif");
+            TIFF* tif = TIFFOpen(file.c_str(), "w");
+            ASSERT_NE(tif, nullptr);
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 3);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+            TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                         planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+            if (withProfile)
+                TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()),
+                             profile.data());
+            for (uint16_t sample = 0; sample < (planes ? 4 : 1); ++sample) {
+                for (uint32_t y = 0; y < 3; ++y) {
+                    std::vector<uint8_t> row;
+                    for (int x = 0; x < 4; ++x) {
+                        if (planes) {
+                            row.push_back(ink[sample]);
+                        } else {
+                            row.insert(row.end(), ink.begin(), ink.end());
+                        }
+                    }
+                    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, sample), 1);
+                }
+            }
+            TIFFClose(tif);
+
+            const Bitmap picture = ReadShown(*w.world, file, clWhite);
+            ASSERT_EQ(picture.Width(), 4);
+            std::array<int, 3> want{};
+            if (withProfile) {
+                want = test::LcmsToSrgb(profile, TYPE_CMYK_8, ink);
+            } else {
+                const int k = 255 - ink[3];
+                for (int i = 0; i < 3; ++i) want[i] = (k * (255 - ink[i]) + 127) / 255;
+            }
+            const TColor got = picture.PixelColor(2, 1);
+            EXPECT_NEAR(GetRValue(got), want[0], 2);
+            EXPECT_NEAR(GetGValue(got), want[1], 2);
+            EXPECT_NEAR(GetBValue(got), want[2], 2);
+        }
+    }
+}
+
+// A grey TIFF's grey profile is applied once, by the host (the plug-in hands back grey levels).
+TEST(SpiloadShippedTiff, AGreyProfileIsAppliedOnce) {
+    TShippedWorld w;
+    const test::Bytes profile = test::GreyProfile();
+    const std::string file = w.dir.File("grey.tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+    uint8_t row[4] = {30, 90, 128, 220};
+    ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+    TIFFClose(tif);
+    const Bitmap picture = ReadShown(*w.world, file, clWhite);
+    ASSERT_EQ(picture.Width(), 4);
+    for (int x = 0; x < 4; ++x) {
+        const std::array<int, 3> want = test::LcmsToSrgb(profile, TYPE_GRAY_8, {row[x]});
+        EXPECT_NEAR(GetRValue(picture.PixelColor(x, 0)), want[0], 1) << x;
+        EXPECT_NE(want[0], row[x]) << "the profile must show";
+    }
+    EXPECT_EQ(ReadShown(*w.world, file, clWhite, false).PixelColor(2, 0), RGBColor(128, 128, 128));
 }
 
 }  // namespace
