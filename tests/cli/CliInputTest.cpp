@@ -127,6 +127,23 @@ TEST(CliInput, EveryNameThatGivesNoPictureIsReportedOnceAndKeepsItsCell) {
     EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
 }
 
+// Natural order: runs of digits by value, whatever their leading zeros; names equal in value in
+// byte order, so that the order is total.
+TEST(CliInput, NaturalOrderComparesNumbersByValueAndTiesByBytes) {
+    Folder f;
+    const std::string pics = f.dir.File("pics");
+    const std::vector<std::string> sorted{"p001.png", "p01.png",  "p1.png",
+                                          "p2.png",   "p02a.png", "p2b.png",
+                                          "p010.png", "p10.png",  "p18446744073709551616.png"};
+    // Written in another order than either rule gives.
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) WritePng(pics + "/" + *it);
+    const test::CliResult r = RunCli(f.Make({"--sort", "natural", pics}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected;
+    for (const std::string& name : sorted) expected.push_back("../pics/" + name);
+    EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
+}
+
 TEST(CliInput, UnreadableFileIsReported) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     Folder f;
