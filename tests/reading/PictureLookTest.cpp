@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -227,6 +230,19 @@ INSTANTIATE_TEST_SUITE_P(
                                all.begin() + static_cast<std::ptrdiff_t>(second + 4 + 14 + chunk),
                                all.end());
                     return cut;
+                },
+                1, false},
+        // Segments 1 and 3 of 2: as many as the count and each number once, but one above it.
+        TagCase{"JpegProfileSegmentNumberAboveTheCount",
+                [] {
+                    Bytes jpeg = WithIccSegments(SmallJpeg(), Profile(), Profile().size() / 2 + 1);
+                    const std::string_view marker("ICC_PROFILE\0", 12);
+                    const auto first =
+                        std::search(jpeg.begin(), jpeg.end(), marker.begin(), marker.end());
+                    const auto second =
+                        std::search(first + 1, jpeg.end(), marker.begin(), marker.end());
+                    second[12] = 3;
+                    return jpeg;
                 },
                 1, false},
         TagCase{"JpegBrokenExif",
