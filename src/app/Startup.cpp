@@ -47,14 +47,11 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
     FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
 }
 
-PictureLoader TStartup::Loader(FailureHook onFailure) {
+PictureLoader TStartup::Loader() {
     // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
     // in the world that start-up decided.
-    return [this, onFailure = std::move(onFailure)](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, Susie(), &reason);
-        if (failed && onFailure) onFailure(name, reason);
-        return failed;
+    return [this](const std::string& fileName, const TSampling& request) {
+        return ReadPicture(fileName, Susie(), request);
     };
 }
 

@@ -4,7 +4,6 @@
 // folder and the default output folder, the settings file in the home folder, the reading world
 // (built-in readers or Susie plug-ins, with the mask list and the start-up status text) and the
 // picture loader bound to that world.
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,10 +57,9 @@ public:
     // The host to pass to LoadPicture: null in the built-in world.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
 
-    // Called with the file name and the reader's reason (possibly empty) when a read fails.
-    using FailureHook = std::function<void(const std::string& fileName, const std::string& reason)>;
-    // LoadPicture in this world; onFailure, when set, hears of every failed read.
-    PictureLoader Loader(FailureHook onFailure = {});
+    // ReadPicture in this world: each result is the picture or why it could not be read. Safe
+    // from the reading-ahead threads.
+    PictureLoader Loader();
 
 private:
     std::string home_;

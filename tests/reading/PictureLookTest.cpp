@@ -146,15 +146,10 @@ Bitmap Load(const std::string& fileName, const TPictureLook& look,
     TSampling sampling;
     sampling.look = look;
     sampling.drawSize = std::move(drawSize);
-    Bitmap target;
-    target.Sampling = &sampling;
-    EXPECT_FALSE(LoadPicture(target, fileName)) << fileName;
-    target.Sampling = nullptr;
-    if (pictureSize != nullptr) {
-        *pictureSize = sampling.sampled ? std::pair{sampling.pictureWidth, sampling.pictureHeight}
-                                        : std::pair{target.Width(), target.Height()};
-    }
-    return target;
+    TPictureRead read = ReadPicture(fileName, nullptr, sampling);
+    EXPECT_FALSE(read.Failed()) << fileName << ": " << read.failure;
+    if (pictureSize != nullptr) *pictureSize = {read.width, read.height};
+    return std::move(read.picture);
 }
 
 // ---- Finding the tags ----
@@ -462,10 +457,9 @@ TEST_P(AlphaTest, AlphaIsCompositedOverTheBackgroundAndOffGivesTheStoredColours)
         sampling.look = AllOn(olive);
         sampling.smooth = smooth;
         sampling.drawSize = [](int, int) { return std::pair{3, 2}; };
-        Bitmap target;
-        target.Sampling = &sampling;
-        ASSERT_FALSE(LoadPicture(target, dir.File("a.png")));
-        ExpectNear(Rgb(target, 1, 1), c.overOlive, 1, smooth ? "smooth" : "nearest");
+        const TPictureRead read = ReadPicture(dir.File("a.png"), nullptr, sampling);
+        ASSERT_FALSE(read.Failed()) << read.failure;
+        ExpectNear(Rgb(read.picture, 1, 1), c.overOlive, 1, smooth ? "smooth" : "nearest");
     }
     TPictureLook off = AllOn(olive);
     off.blendAlpha = false;
