@@ -16,12 +16,15 @@ TStartup TStartup::ForProgram(const std::string& programPath, const std::string&
                     DefaultOutputFolder(programPath, explicitHome));
 }
 
-void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) const {
-    LoadSettings(home_, options, window);
+void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) {
+    if (!settingsLines_) settingsLines_ = ReadSettingsLines(home_);
+    ApplySettingsLines(*settingsLines_, options, window);
 }
 
-bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const {
-    return SaveSettings(home_, options, window);
+bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) {
+    const bool written = SaveSettings(home_, options, window);
+    if (written) settingsLines_.reset();
+    return written;
 }
 
 void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {

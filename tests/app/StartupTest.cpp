@@ -102,6 +102,33 @@ TEST(Startup, PluginModeComesFromTheSettingsFileUnlessChosen) {
     }
 }
 
+// One run reads zorvik.cfg once: deciding where the plug-ins run and taking the options read
+// the same lines, even when the file changes in between; a write of the run's own is read anew.
+TEST(Startup, SettingsFileIsReadOncePerRun) {
+    TempDir home;
+    TSheetOptions first;
+    first.divX = 5;
+    first.pluginsInProcess = true;
+    ASSERT_TRUE(SaveSettings(home.Path() + "/", first, TSavedWindowState{}));
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    startup.OpenReadingWorld();
+    EXPECT_TRUE(startup.FSpi.Options().inProcess);
+
+    TSheetOptions changed;
+    changed.divX = 7;
+    ASSERT_TRUE(SaveSettings(home.Path() + "/", changed, TSavedWindowState{}));
+    TSheetOptions read;
+    TSavedWindowState window;
+    startup.ReadSettings(read, window);
+    EXPECT_EQ(read.divX, 5);
+    EXPECT_TRUE(read.pluginsInProcess);
+
+    changed.divX = 9;
+    ASSERT_TRUE(startup.WriteSettings(changed, window));
+    startup.ReadSettings(read, window);
+    EXPECT_EQ(read.divX, 9);
+}
+
 TEST(Startup, SettingsRoundTripInTheHomeFolder) {
     TempDir home;
     TStartup startup(home.Path() + "/", home.Path() + "/");
