@@ -73,9 +73,11 @@ format: deps
 format-check: deps
 	bash scripts/check-format.sh
 
+# No include cycles, and every layer includes only the layers docs/architecture.md allows it.
 .PHONY: include-check
 include-check:
 	bash scripts/check-include-cycles.sh
+	bash scripts/check-layers.sh
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-release build-tsan demo-out
