@@ -55,7 +55,7 @@ public:
     StringList FMasks = NativeMasks();  // item 0: masks of readable files, item 1: description
     std::string FPluginFolder;          // the first line of susieplg.cnf, as written
 
-    // The host to pass to LoadPicture: null in the built-in world.
+    // The host to pass to ReadPicture: null in the built-in world.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
 
     // ReadPicture in this world: each result is the picture or why it could not be read. Safe
