@@ -102,9 +102,11 @@ format-check:
 	@bash scripts/install-deps.sh format
 	bash scripts/check-format.sh
 
+# No include cycles, and every layer includes only the layers docs/architecture.md allows it.
 .PHONY: include-check
 include-check:
 	bash scripts/check-include-cycles.sh
+	bash scripts/check-layers.sh
 
 clean:
 	rm -rf build build-asan build-bench build-deb build-fuzz build-release build-tsan demo-out

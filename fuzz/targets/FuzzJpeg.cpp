@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The JPEG path as the program takes it: LoadPicture on a file named .jpg (in the built-in
-// world), read whole as stored, and sampled (nearest and smooth) and shown as the file asks
-// (Exif orientation, ICC profile). The bytes are written to one temporary file per process.
+// The JPEG path as the program takes it: ReadPicture on a file named .jpg (in the built-in
+// world), read whole and sampled (nearest and smooth), shown as the file asks (Exif orientation,
+// ICC profile). The bytes are written to one temporary file per process.
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,13 +57,15 @@ int FuzzJpeg(const uint8_t* data, size_t size) {
         sampling.smooth = mode == 2;
         if (mode > 0)
             sampling.drawSize = [](int w, int h) { return std::pair{w / 9 + 1, h / 9 + 1}; };
-        Bitmap target;
-        if (mode > 0) target.Sampling = &sampling;
-        std::string reason;
-        const bool failed = LoadPicture(target, name, nullptr, &reason);
-        // A failure always says why and leaves no picture; a success always has one.
-        if (failed != target.Empty() || failed == reason.empty()) std::abort();
-        if (!failed && mode > 0 && !sampling.sampled) std::abort();
+        const TPictureRead read = ReadPicture(name, nullptr, sampling);
+        // A failure always says why and leaves no picture; a success always has one, of a
+        // picture with a size.
+        if (read.Failed() != read.picture.Empty()) std::abort();
+        if (!read.Failed() && (read.width <= 0 || read.height <= 0)) std::abort();
+        // The whole picture has the size the read gives.
+        if (!read.Failed() && mode == 0 &&
+            (read.picture.Width() != read.width || read.picture.Height() != read.height))
+            std::abort();
     }
     std::remove(name.c_str());
     return 0;

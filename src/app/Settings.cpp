@@ -138,15 +138,17 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     }
 }
 
+StringList ReadSettingsLines(const std::string& homeFolder) {
+    try {
+        return LoadStringsFromFile(SettingsFileName(homeFolder), kMaxSettingsBytes);
+    } catch (const std::exception&) {
+        return {};  // no file or unreadable: every value keeps its default
+    }
+}
+
 void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
                   TSavedWindowState& window) {
-    StringList lines;
-    try {
-        lines = LoadStringsFromFile(SettingsFileName(homeFolder), kMaxSettingsBytes);
-    } catch (const std::exception&) {
-        return;  // no file or unreadable: every value keeps its default
-    }
-    ApplySettingsLines(lines, options, window);
+    ApplySettingsLines(ReadSettingsLines(homeFolder), options, window);
 }
 
 bool SaveSettings(const std::string& homeFolder, const TSheetOptions& options,

@@ -52,6 +52,9 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
 // are. Never throws.
 void ApplySettingsLines(const StringList& lines, TSheetOptions& options, TSavedWindowState& window);
 
+// The lines of homeFolder's settings file; none when it cannot be read. Never throws.
+StringList ReadSettingsLines(const std::string& homeFolder);
+
 // Reads homeFolder's settings file into options and window (ApplySettingsLines); nothing changes
 // when the file cannot be read. Never throws.
 void LoadSettings(const std::string& homeFolder, TSheetOptions& options, TSavedWindowState& window);

@@ -16,12 +16,15 @@ TStartup TStartup::ForProgram(const std::string& programPath, const std::string&
                     DefaultOutputFolder(programPath, explicitHome));
 }
 
-void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) const {
-    LoadSettings(home_, options, window);
+void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) {
+    if (!settingsLines_) settingsLines_ = ReadSettingsLines(home_);
+    ApplySettingsLines(*settingsLines_, options, window);
 }
 
-bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const {
-    return SaveSettings(home_, options, window);
+bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) {
+    const bool written = SaveSettings(home_, options, window);
+    if (written) settingsLines_.reset();
+    return written;
 }
 
 void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
@@ -47,14 +50,11 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
     FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
 }
 
-PictureLoader TStartup::Loader(FailureHook onFailure) {
+PictureLoader TStartup::Loader() {
     // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
     // in the world that start-up decided.
-    return [this, onFailure = std::move(onFailure)](Bitmap& target, const std::string& name) {
-        std::string reason;
-        const bool failed = LoadPicture(target, name, Susie(), &reason);
-        if (failed && onFailure) onFailure(name, reason);
-        return failed;
+    return [this](const std::string& fileName, const TSampling& request) {
+        return ReadPicture(fileName, Susie(), request);
     };
 }
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What one run of a program decides at start-up, in one place for both front ends: the home
-// folder and the default output folder, the settings file in the home folder, the reading world
-// (built-in readers or Susie plug-ins, with the mask list and the start-up status text) and the
-// picture loader bound to that world.
-#include <functional>
+// folder and the default output folder, the settings file in the home folder (read once per run),
+// the reading world (built-in readers or Susie plug-ins, with the mask list and the start-up
+// status text) and the picture loader bound to that world.
 #include <optional>
 #include <string>
 
@@ -36,9 +35,10 @@ public:
     const std::string& OutputFolder() const { return outputFolder_; }
 
     // The settings file of the home folder (see Settings.h): reading never fails, writing
-    // returns false on failure.
-    void ReadSettings(TSheetOptions& options, TSavedWindowState& window) const;
-    bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const;
+    // returns false on failure. The file is read once, at the first use (here or in
+    // OpenReadingWorld); later reads apply the same lines, until WriteSettings writes new ones.
+    void ReadSettings(TSheetOptions& options, TSavedWindowState& window);
+    bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window);
 
     // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.
     // The status text goes to frontEnd.SetStatus and is kept as StatusText(); the "No valid Susie
@@ -55,19 +55,19 @@ public:
     StringList FMasks = NativeMasks();  // item 0: masks of readable files, item 1: description
     std::string FPluginFolder;          // the first line of susieplg.cnf, as written
 
-    // The host to pass to LoadPicture: null in the built-in world.
+    // The host to pass to ReadPicture: null in the built-in world.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
 
-    // Called with the file name and the reader's reason (possibly empty) when a read fails.
-    using FailureHook = std::function<void(const std::string& fileName, const std::string& reason)>;
-    // LoadPicture in this world; onFailure, when set, hears of every failed read.
-    PictureLoader Loader(FailureHook onFailure = {});
+    // ReadPicture in this world: each result is the picture or why it could not be read. Safe
+    // from the reading-ahead threads.
+    PictureLoader Loader();
 
 private:
     std::string home_;
     std::string outputFolder_;
     std::string status_;
     bool worldOpened_ = false;
+    std::optional<StringList> settingsLines_;  // the settings file as read; nullopt: not yet
 };
 
 }  // namespace zorvik

@@ -51,17 +51,12 @@ int RunDecode(const DecodeArgs& args) {
     cli::OpenReadingWorld(*startup);
     TSampling shown;
     shown.look = PictureLook(options);
-    Bitmap picture;
-    picture.Sampling = &shown;
-    std::string reason;
-    const PictureLoader load =
-        startup->Loader([&](const std::string&, const std::string& why) { reason = why; });
-    const bool failed = load(picture, args.picture);
-    picture.Sampling = nullptr;
-    if (failed) {
-        cli::PrintError(args.picture, reason.empty() ? "cannot read the picture" : reason);
+    TPictureRead read = startup->Loader()(args.picture, shown);
+    if (read.Failed()) {
+        cli::PrintError(args.picture, read.failure);
         return cli::kExitFailed;
     }
+    const Bitmap& picture = read.picture;
     std::string error;
     try {
         if (!cli::WritePictureOutput(output, cli::EncodePicture(picture, output.format), error)) {

@@ -6,14 +6,17 @@
 #include <signal.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "cli/CliCommon.h"
 #include "cli/JsonText.h"
 #include "cli/PictureArgs.h"
-#include "cli/ProgressBar.h"
-#include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
+#include "cli/SheetRun.h"
 #include "platform/Paths.h"
 #include "sheets/CancelToken.h"
 #include "sheets/HtmlPage.h"
@@ -57,23 +60,23 @@ struct MakeArgs {
 };
 
 // One sheet of the run as the summary tells it.
-struct SheetRecord {
+struct SheetSummary {
     std::string file;  // bare file name
-    std::string page;  // bare page name, empty without pages
+    std::string page;  // bare page name, empty without one
     bool written = false;
     std::string reason;  // why it was not written
 };
 
 // The sheet and page names a run would write now: the first free numbers, one after another.
-std::vector<SheetRecord> PlannedSheets(const TSheetOptions& options, int pages) {
+std::vector<SheetSummary> PlannedSheets(const TSheetOptions& options, int pages) {
     std::unordered_set<std::string> taken;
-    std::vector<SheetRecord> sheets;
+    std::vector<SheetSummary> sheets;
     for (int page = 0; page < pages; ++page) {
         const std::string name = OutputFileName(
             options.outputFolder, options.prefix,
             [&](const std::string& n) { return taken.contains(n) || FileExists(n); });
         taken.insert(name);
-        SheetRecord sheet;
+        SheetSummary sheet;
         sheet.file = ExtractFileName(name);
         if (options.makeHtml) sheet.page = ExtractFileName(PageFileName(name));
         sheets.push_back(sheet);
@@ -81,12 +84,26 @@ std::vector<SheetRecord> PlannedSheets(const TSheetOptions& options, int pages) 
     return sheets;
 }
 
-void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRecord>& sheets,
+// The sheets a run made.
+std::vector<SheetSummary> MadeSheets(const TMakeResult& result) {
+    std::vector<SheetSummary> sheets;
+    for (const TSheetRecord& record : result.sheets) {
+        SheetSummary sheet;
+        sheet.file = ExtractFileName(record.fileName);
+        if (!record.pageName.empty()) sheet.page = ExtractFileName(record.pageName);
+        sheet.written = record.written;
+        sheet.reason = record.reason;
+        sheets.push_back(sheet);
+    }
+    return sheets;
+}
+
+void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetSummary>& sheets,
                const cli::TUnreadLog& unread, const std::string& error, int status) {
     std::string out = "{\n  \"folder\": " + cli::JsonString(folder) +
                       ",\n  \"dry_run\": " + (dryRun ? "true" : "false") + ",\n  \"sheets\": [";
     for (size_t i = 0; i < sheets.size(); ++i) {
-        const SheetRecord& s = sheets[i];
+        const SheetSummary& s = sheets[i];
         out += std::string(i ? "," : "") + "\n    {\"file\": " + cli::JsonString(s.file) +
                ", \"page\": " + (s.page.empty() ? "null" : cli::JsonString(s.page)) +
                ", \"written\": " + (s.written ? "true" : "false");
@@ -106,106 +123,73 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetRe
 }
 
 int RunMake(const MakeArgs& args) {
-    const std::unique_ptr<TStartup> startup =
-        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginFlags());
-    TSheetOptions options;
-    StringList names;
+    std::optional<cli::TSheetRun> setUp;
     try {
-        options = args.flags.Options(*startup);
-        names = args.flags.Names(args.pictures);
-        if (names.empty()) throw cli::UsageError("no pictures to make sheets of");
-        if (options.outputFolder.empty()) throw cli::UsageError("no output folder: give --out DIR");
+        setUp.emplace(args.flags, args.pictures, "no pictures to make sheets of",
+                      [](const TSheetOptions& options) {
+                          if (options.outputFolder.empty())
+                              throw cli::UsageError("no output folder: give --out DIR");
+                      });
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli make: %s\n", e.what());
         return cli::kExitUsage;
     }
-
-    cli::OpenReadingWorld(*startup);
-    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(startup->FMasks));
-    cli::TUnreadLog unread;
-    for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
-    if (input.pictures.empty()) {
-        std::fprintf(stderr, "zorvik-cli make: no pictures to make sheets of\n");
-        return cli::kExitUsage;
-    }
-    const StringList& pictures = input.pictures;
-    const int pages = options.PageCount(static_cast<int>(pictures.size()));
-    const int unreadStatus = unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
+    cli::TSheetRun& run = *setUp;
+    const TSheetOptions& options = run.options;
+    const int pages = options.PageCount(static_cast<int>(run.pictures.size()));
 
     if (args.dryRun) {
-        const std::vector<SheetRecord> sheets = PlannedSheets(options, pages);
+        const std::vector<SheetSummary> sheets = PlannedSheets(options, pages);
         if (args.json) {
-            PrintJson(options.outputFolder, true, sheets, unread, "", unreadStatus);
+            PrintJson(options.outputFolder, true, sheets, run.unread, "", run.UnreadStatus());
         } else {
             std::printf("%s\n", options.outputFolder.c_str());
-            for (const SheetRecord& s : sheets) {
+            for (const SheetSummary& s : sheets) {
                 std::printf("%s\n", s.file.c_str());
                 if (!s.page.empty()) std::printf("%s\n", s.page.c_str());
             }
         }
-        return unreadStatus;
+        return run.UnreadStatus();
     }
 
     if (!args.json) {
         std::printf("%s\n", options.outputFolder.c_str());
         std::fflush(stdout);
     }
-    cli::TProgressBar bar;
     int sheet = 1;
-    std::vector<SheetRecord> sheets;
-    std::string failedReason;
     TSheetCallbacks callbacks;
-    callbacks.progress = [&](int position, int maximum) {
-        bar.Show("sheet " + std::to_string(sheet) + "/" + std::to_string(pages), position, maximum);
-    };
-    callbacks.sheetFailed = [&](const std::string& fileName, const std::string& reason) {
-        bar.Clear();
-        cli::PrintError(fileName, "cannot write the sheet: " + reason);
-        failedReason = reason;
-    };
-    callbacks.sheetDone = [&](const std::string& line) {
-        bar.Clear();
-        static const std::string kFailed = "... failed";
-        SheetRecord record;
-        record.written = !line.ends_with(kFailed);
-        record.reason = failedReason;
-        record.file = record.written ? line : line.substr(0, line.size() - kFailed.size());
-        if (options.makeHtml) record.page = ExtractFileName(PageFileName(record.file));
-        sheets.push_back(record);
-        failedReason.clear();
+    callbacks.sheetDone = [&](const std::string& line, const TSheetRecord& record) {
+        run.bar.Clear();
+        if (!record.written)
+            cli::PrintError(record.fileName, "cannot write the sheet: " + record.reason);
         if (!args.json) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         }
         ++sheet;
     };
-    // Reads run ahead on worker threads: the reasons are kept and reported as each picture is
-    // placed, in list order, one line per picture (a name reported before the run is not
-    // reported again).
-    cli::TReadFailures failures;
-    auto loader = startup->Loader(
-        [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
-    callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
-        failures.ReportPlaced(name, unread, bar);
-    };
-    TSheetMaker maker(options, pictures, loader, callbacks);
+    TSheetMaker maker =
+        run.Engine([&] { return "sheet " + std::to_string(sheet) + "/" + std::to_string(pages); },
+                   std::move(callbacks));
     TMakeResult result;
     {
         const TInterruptStops interrupt;
         maker.SetCancelToken(&interruptToken);
         result = maker.Make();
     }
-    bar.Clear();
-    int status = unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
+    run.bar.Clear();
+    int status = run.UnreadStatus();
     if (!result.completed || result.failedSheets > 0) status = cli::kExitFailed;
     if (result.stopped) {
         std::fprintf(stderr, "zorvik-cli make: interrupted after %zu sheet(s)\n",
-                     result.doneLines.size());
+                     result.sheets.size());
         status = kExitInterrupted;
     } else if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
     }
-    if (args.json) PrintJson(options.outputFolder, false, sheets, unread, result.error, status);
+    if (args.json)
+        PrintJson(options.outputFolder, false, MadeSheets(result), run.unread, result.error,
+                  status);
     return status;
 }
 

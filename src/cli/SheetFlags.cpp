@@ -199,7 +199,7 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
               gray_);
 }
 
-TSheetOptions TSheetFlags::Options(const TStartup& startup) const {
+TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     TSheetOptions o;
     o.outputFolder = startup.OutputFolder();
     TSavedWindowState window;

@@ -62,7 +62,7 @@ public:
     void Register(CLI::App& command, bool outputFlags);
     // The settings file's options of startup's home folder (defaults when there is none) with
     // the flags applied.
-    TSheetOptions Options(const TStartup& startup) const;
+    TSheetOptions Options(TStartup& startup) const;
     // The --home value as given (empty when not given).
     const std::string& HomeFlag() const { return home_; }
     // Where the plug-ins run (AddPluginOptions).

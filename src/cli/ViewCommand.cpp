@@ -5,15 +5,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommon.h"
-#include "cli/PictureArgs.h"
 #include "cli/PictureOutput.h"
-#include "cli/ProgressBar.h"
-#include "cli/ReadFailures.h"
 #include "cli/SheetFlags.h"
+#include "cli/SheetRun.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -29,51 +28,25 @@ struct ViewArgs {
 };
 
 int RunView(const ViewArgs& args) {
-    const std::unique_ptr<TStartup> startup =
-        cli::MakeStartup(args.flags.HomeFlag(), args.flags.PluginFlags());
-    TSheetOptions options;
-    StringList names;
     cli::TPictureOutput output;
+    std::optional<cli::TSheetRun> setUp;
     try {
-        options = args.flags.Options(*startup);
-        names = args.flags.Names(args.pictures);
         output = cli::ResolvePictureOutput(args.output, args.format);
-        if (names.empty()) throw cli::UsageError("no pictures to show");
+        setUp.emplace(args.flags, args.pictures, "no pictures to show");
+        if (args.at < 0 || args.at >= static_cast<int>(setUp->pictures.size())) {
+            throw cli::UsageError("--at must be from 0 to " +
+                                  std::to_string(setUp->pictures.size() - 1));
+        }
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli view: %s\n", e.what());
         return cli::kExitUsage;
     }
+    cli::TSheetRun& run = *setUp;
 
-    cli::OpenReadingWorld(*startup);
-    const cli::TPictureArgs input = args.flags.Pictures(names, cli::ReadableMasks(startup->FMasks));
-    cli::TUnreadLog unread;
-    for (const cli::TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
-    const StringList& pictures = input.pictures;
-    if (pictures.empty() || args.at < 0 || args.at >= static_cast<int>(pictures.size())) {
-        std::fprintf(
-            stderr, "zorvik-cli view: %s\n",
-            pictures.empty()
-                ? "no pictures to show"
-                : ("--at must be from 0 to " + std::to_string(pictures.size() - 1)).c_str());
-        return cli::kExitUsage;
-    }
-
-    cli::TProgressBar bar;
-    TSheetCallbacks callbacks;
-    callbacks.progress = [&](int position, int maximum) { bar.Show("view", position, maximum); };
-    // Reads run ahead on worker threads: the reasons are kept and reported as each picture is
-    // placed, in list order, one line per picture (a name reported before the run is not
-    // reported again).
-    cli::TReadFailures failures;
-    auto loader = startup->Loader(
-        [&](const std::string& name, const std::string& reason) { failures.Add(name, reason); });
-    callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
-        failures.ReportPlaced(name, unread, bar);
-    };
-    TSheetMaker maker(options, pictures, loader, callbacks);
+    TSheetMaker maker = run.Engine([] { return std::string("view"); });
     std::string error;
     const bool drawn = maker.ViewOnly(args.at, &error);
-    bar.Clear();
+    run.bar.Clear();
     if (!drawn) {
         std::fprintf(stderr, "zorvik-cli view: stopped: %s\n", error.c_str());
         return cli::kExitFailed;
@@ -90,7 +63,7 @@ int RunView(const ViewArgs& args) {
         return cli::kExitFailed;
     }
     if (!output.sameAsStdout) std::printf("%s\n", args.output.c_str());
-    return unread.Names().empty() ? cli::kExitOk : cli::kExitUnread;
+    return run.UnreadStatus();
 }
 
 }  // namespace

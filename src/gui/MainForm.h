@@ -200,6 +200,10 @@ protected:
 
 private:
     class TRunningLook;
+    // Make or View Only from Button1Click, between its busy cursor and its restoring the caret.
+    void RunSheets(bool make, int caret);
+    // A failure that ended a run: the status line and, for Make, the done window's last line.
+    void ShowRunFailure(bool make, const std::string& reason);
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
     // enabling, status line, current picture.
     void ShowAddedNames(const TAddResult& result);

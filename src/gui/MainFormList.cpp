@@ -180,10 +180,8 @@ void TMainForm::ListBox1Click() {
         shown.look.background =
             RGBColor(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
                      static_cast<uint8_t>(back.blue()));
-        Thumb->Picture().Sampling = &shown;
-        // The result is not looked at: an unreadable file leaves the picture empty.
-        Loader()(Thumb->Picture(), FList.Item(FList.ItemIndex()));
-        Thumb->Picture().Sampling = nullptr;
+        // Only the picture is looked at: an unreadable file leaves it empty.
+        Thumb->Picture() = Loader()(FList.Item(FList.ItemIndex()), shown).picture;
         Thumb->PictureChanged();
         Thumb->FormResize();
         ShowFileNameClick();

@@ -6,6 +6,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "gui/BackgroundRun.h"
 #include "gui/DoneWindow.h"
@@ -14,6 +18,7 @@
 #include "gui/QtConvert.h"
 #include "gui/TargetWindow.h"
 #include "gui/ThumbWindow.h"
+#include "platform/Paths.h"
 #include "sheets/DoneList.h"
 #include "sheets/SheetMaker.h"
 
@@ -40,77 +45,116 @@ private:
     TMainForm& form_;
 };
 
+namespace {
+
+// The status line after a run that could not read some pictures: how many, and the first with
+// its reason.
+std::string UnreadStatusText(const std::vector<TUnreadPicture>& unread) {
+    const TUnreadPicture& first = unread.front();
+    const std::string head = unread.size() == 1 ? std::string("1 picture could not be read: ")
+                                                : std::to_string(unread.size()) +
+                                                      " pictures could not be read; the first: ";
+    return head + ExtractFileName(first.fileName) + " (" + first.reason + ")";
+}
+
+}  // namespace
+
 void TMainForm::Button1Click(QObject* sender) {
     const bool make = sender == Button1;
     const int caret = FList.ItemIndex();
     ComboBox1Change();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TSheetOptions options = Options();
-        if (make) {
-            if (donewin) {
-                donewin->FolderEdit->setText(QStr(options.outputFolder));
-                donewin->ListBox1->clear();
-            }
-            if (Target) Target->hide();
-        }
-        ShowThumb();
-        TSheetCallbacks callbacks;
-        callbacks.progress = [this](int position, int maximum) {
-            OnGuiThread([&] {
-                ProgressBar1->setRange(0, std::max(1, maximum));
-                ProgressBar1->setValue(position);
-            });
-        };
-        callbacks.placed = [this](const Bitmap& picture, const TFitBounds& fitted,
-                                  const std::string&) {
-            OnGuiThread([&] {
-                if (!Thumb) return;
-                Thumb->ShowPlaced(picture, fitted);
-                Thumb->repaint();
-            });
-        };
-        callbacks.status = [this](const std::string& text) {
-            OnGuiThread([&] { ShowStatus(text); });
-        };
-        callbacks.sheetDone = [this](const std::string& line) {
-            OnGuiThread([&] {
-                if (donewin) donewin->ListBox1->addItem(QStr(line));
-            });
-        };
-        TSheetMaker maker(options, FList.Items(), Loader(), std::move(callbacks));
-        stopToken_.Reset();
-        maker.SetCancelToken(&stopToken_);
-        TMakeResult result;
-        bool viewed = false;
-        {
-            const TRunningLook look(*this);
-            RunInBackground(
-                [&] {
-                    if (make) {
-                        result = maker.Make();
-                    } else {
-                        viewed = maker.ViewOnly(caret);
-                    }
-                },
-                [this] { StopRun(); }, Button1);
-        }
-        const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
-        if (stopped) ShowStatus(kDoneListStoppedLine);
-        if (make && result.stopped && donewin) donewin->ListBox1->addItem(kDoneListStoppedLine);
-        if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());
-        if (make && (result.completed || result.stopped) && donewin) questions_.ShowModal(*donewin);
-        if (!make && viewed && Target) {
-            Target->ShowOnScreen();
-            Target->raise();
-        }
-    } catch (...) {
-        // Every failure ends the command silently; what was written stays.
+        RunSheets(make, caret);
+    } catch (const std::exception& e) {
+        // The engine reports its own failures in its result; this is one around it (out of
+        // memory, say). It is shown like them.
+        ShowRunFailure(make, e.what());
     }
     QApplication::restoreOverrideCursor();
     if (caret < FList.Count()) FList.SetItemIndex(caret);
     SyncListBox();
     ListBox1Click();
+}
+
+void TMainForm::RunSheets(bool make, int caret) {
+    TSheetOptions options = Options();
+    if (make) {
+        if (donewin) {
+            donewin->FolderEdit->setText(QStr(options.outputFolder));
+            donewin->ListBox1->clear();
+        }
+        if (Target) Target->hide();
+    }
+    ShowThumb();
+    TSheetCallbacks callbacks;
+    callbacks.progress = [this](int position, int maximum) {
+        OnGuiThread([&] {
+            ProgressBar1->setRange(0, std::max(1, maximum));
+            ProgressBar1->setValue(position);
+        });
+    };
+    callbacks.placed = [this](const TPictureRead& read, const TFitBounds& fitted,
+                              const std::string&) {
+        OnGuiThread([&] {
+            if (!Thumb) return;
+            Thumb->ShowPlaced(read.picture, fitted);
+            Thumb->repaint();
+        });
+    };
+    callbacks.status = [this](const std::string& text) { OnGuiThread([&] { ShowStatus(text); }); };
+    callbacks.sheetDone = [this](const std::string& line, const TSheetRecord&) {
+        OnGuiThread([&] {
+            if (donewin) donewin->ListBox1->addItem(QStr(line));
+        });
+    };
+    TSheetMaker maker(options, FList.Items(), Loader(), std::move(callbacks));
+    stopToken_.Reset();
+    maker.SetCancelToken(&stopToken_);
+    TMakeResult result;
+    bool viewed = false;
+    std::string viewError;
+    {
+        const TRunningLook look(*this);
+        RunInBackground(
+            [&] {
+                if (make) {
+                    result = maker.Make();
+                } else {
+                    viewed = maker.ViewOnly(caret, &viewError);
+                }
+            },
+            [this] { StopRun(); }, Button1);
+    }
+    const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
+    // What ended a run early, when not the user: a page that could not be written, a folder
+    // that is not there, a drawing failure.
+    const std::string failure = stopped ? std::string()
+                                : make  ? (result.completed ? std::string() : result.error)
+                                        : (viewed ? std::string() : viewError);
+    if (stopped) {
+        ShowStatus(kDoneListStoppedLine);
+        if (make && donewin) donewin->ListBox1->addItem(kDoneListStoppedLine);
+    } else if (!failure.empty()) {
+        ShowStatus(failure);
+        if (make && donewin) donewin->ListBox1->addItem(QStr(failure));
+    } else if (!maker.Unread().empty() && result.failedSheets == 0) {
+        // "Write failed." stays where a sheet failed.
+        ShowStatus(UnreadStatusText(maker.Unread()));
+    }
+    if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());
+    if (make && donewin) questions_.ShowModal(*donewin);
+    if (!make && viewed && Target) {
+        Target->ShowOnScreen();
+        Target->raise();
+    }
+}
+
+void TMainForm::ShowRunFailure(bool make, const std::string& reason) {
+    ShowStatus(reason);
+    if (!make || !donewin) return;
+    donewin->ListBox1->addItem(QStr(reason));
+    questions_.ShowModal(*donewin);
 }
 
 }  // namespace zorvik

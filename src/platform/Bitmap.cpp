@@ -49,7 +49,6 @@ void Bitmap::Reshape(int bitCount, int width, int height) {
                               " bits per pixel");
     // Empty bitmaps hold no pixel memory, whatever their nominal width.
     const size_t stride = (width == 0 || height == 0) ? 0 : BitmapStride(width, bitCount);
-    if (Sampling != nullptr) Sampling->Hold(static_cast<int64_t>(stride) * height);
     PixelBuffer pixels(stride * static_cast<size_t>(height));
     pixels_ = std::move(pixels);
     stride_ = stride;

@@ -10,7 +10,6 @@
 
 #include "platform/Color.h"
 #include "platform/PixelBuffer.h"
-#include "platform/Sampling.h"
 
 namespace zorvik {
 
@@ -124,9 +123,6 @@ public:
     Bitmap To24() const;
 
     ProgressHandler OnProgress;
-    // Set by a caller that wants only the picture as drawn (not owned; see Sampling.h). Readers
-    // that fill this bitmap may honour it; the pixel memory it is reshaped to is held first.
-    TSampling* Sampling = nullptr;
 
 private:
     int width_ = 0;

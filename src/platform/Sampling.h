@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A request a reader may honour while it fills a bitmap: keep only what the picture will be drawn
-// with (see RowSampler.h), tell the caller's memory budget what the read is about to hold, and
-// show the picture as its file asks (upright, in sRGB, transparency over a background).
+// How a caller wants a picture read: whole, or only as it will be drawn (see RowSampler.h); shown
+// as its file asks (upright, in sRGB, transparency over a background); and what the read is about
+// to hold told to the caller's memory budget. The picture and its full size come back in the
+// read's result (reading/PictureRead.h).
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -21,8 +22,8 @@ struct TPictureLook {
 };
 
 struct TSampling {
-    // Given the picture's full width and height, the size it will be drawn at (0 or less: not
-    // drawn at all).
+    // Given the picture's full width and height (upright), the size it will be drawn at (0 or
+    // less: not drawn at all). Not set: the whole picture is asked for.
     std::function<std::pair<int, int>(int width, int height)> drawSize;
     // Average the areas instead of taking the nearest pixel.
     bool smooth = false;
@@ -30,15 +31,6 @@ struct TSampling {
     // before it allocates them; may block until the budget has room.
     std::function<void(int64_t bytes)> hold;
     TPictureLook look;
-    // The stored orientation (1..8) a sampling reader turns the picture upright from; set by the
-    // caller that read it from the file. drawSize is then asked with the upright size.
-    int orientation = 1;
-
-    // Set by a reader that honoured the request: the bitmap then holds the picture as drawn, and
-    // these are the full, upright picture's width and height.
-    bool sampled = false;
-    int pictureWidth = 0;
-    int pictureHeight = 0;
 
     void Hold(int64_t bytes) const {
         if (hold && bytes > 0) hold(bytes);

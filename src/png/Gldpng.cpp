@@ -30,6 +30,7 @@ void TGLDPNG::LoadFromStream(TStream& stream) {
     reader.graphicPassword = FPassword;
     reader.FMacBinary = FMacBinary;
     reader.FAlphaBitmap = FAlphaBitmap.get();
+    reader.FOnHold = OnHold;
     reader.maxPixels = maxPixels_;
 
     // Our own progress handler serves this load only; the target's comes back afterwards.

@@ -3,6 +3,7 @@
 // The PNG graphic class: decodes a PNG file or memory block straight into a caller's bitmap.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,9 @@ public:
     TGLDPNGDECodeEvent OnDecode;
     // When set, installed as the target's progress handler for the duration of a load.
     Bitmap::ProgressHandler OnProgress;
+    // When set, told the bytes of the picture and its alpha output before a load allocates them
+    // (a caller's memory budget); it may wait until there is room.
+    std::function<void(int64_t bytes)> OnHold;
     // Pictures of more pixels than this are refused as read errors (at most kMaxPixels).
     void SetMaxPixels(int64_t pixels);
     int64_t MaxPixels() const { return maxPixels_; }

@@ -113,6 +113,7 @@ void TGLDPNGReadStream::CreateDIB() {
         // A stale alpha output of an earlier load must not stay beside the new picture.
         FAlphaBitmap->Clear();
         if (FHasAlpha || FPaletteAlpha) {
+            Hold(8, FWidth, FHeight);
             FAlphaBitmap->Reshape(8, FWidth, FHeight);
             RGBQuad gray[256];
             CreateGrayScalePalette(gray, 8);

@@ -191,8 +191,14 @@ void TGLDCustomReadStream::CreateDIB() {
     b.Clear();
     b.SetPixelFormat(1);
     b.SetTransparent(false);
+    Hold(ZOZPixelFormat(FBitCount), FWidth, FHeight);
     b.Reshape(ZOZPixelFormat(FBitCount), FWidth, FHeight);
     b.SetPalette(CreatePaletteHandle(FColorTable.data(), FColorCount));
+}
+
+void TGLDCustomReadStream::Hold(int bitCount, int width, int height) const {
+    if (!FOnHold || !BitmapSizeAllowed(width, height, bitCount)) return;
+    FOnHold(static_cast<int64_t>(BitmapStride(width, bitCount)) * height);
 }
 
 void TGLDCustomReadStream::Report(ProgressStage stage, int percent) {

@@ -4,6 +4,7 @@
 // read in place), with big-endian reads, bounded block reads and skips, quiet end states, the
 // MacBinary skip, a colour table and progress reports. Subclasses read the format in ReadStream.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +42,17 @@ public:
     int64_t DataSize() const { return FDataSize; }
 
     bool FMacBinary = true;
+    // Told the bytes of the pixels a load is about to allocate (a caller's memory budget); may
+    // wait until there is room.
+    std::function<void(int64_t bytes)> FOnHold;
 
 protected:
     virtual void ReadStream() = 0;
     // Empties the target and gives it FBitCount, FWidth x FHeight and the colour table's palette.
     virtual void CreateDIB();
+    // FOnHold with the bytes of a bitmap of this format and size (nothing for a size that
+    // Reshape refuses).
+    void Hold(int bitCount, int width, int height) const;
 
     // True when count more bytes are in the data (nothing is read).
     bool Available(int64_t count) const { return count >= 0 && FPosition + count <= FDataSize; }

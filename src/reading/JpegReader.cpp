@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include "platform/ColorProfile.h"
 #include "platform/Errors.h"
+#include "platform/Orientation.h"
 #include "platform/RowSampler.h"
 
 namespace zorvik {
@@ -301,8 +303,8 @@ int64_t DecoderBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling,
-              std::span<const uint8_t> cmykProfile) {
+TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSampling& request,
+                    int orientation, std::span<const uint8_t> cmykProfile) {
     Decoder d;
     PixelKind kind = PixelKind::Rgb;
     if (!StartDecoding(&d, data, size, file, &kind)) throw EInvalidGraphic(d.err.message);
@@ -321,38 +323,40 @@ Bitmap Decode(const uint8_t* data, size_t size, FILE* file, TSampling* sampling,
     Bitmap format;
     format.Reshape(bitCount, 0, 0);
     if (kind == PixelKind::Gray) format.SetPalette(GreyPalette());
-    if (sampling == nullptr || !sampling->drawSize) {
+    TPictureRead read;
+    // The picture is drawn upright: orientations 5..8 store it with width and height swapped.
+    const bool swapped = orientation >= 5 && orientation <= 8;
+    read.width = static_cast<int>(swapped ? height : width);
+    read.height = static_cast<int>(swapped ? width : height);
+    if (!request.drawSize) {
+        request.Hold(DecoderBytes(d.cinfo) +
+                     static_cast<int64_t>(BitmapStride(static_cast<int>(width), bitCount)) *
+                         height);
         Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
         result.SetPalette(format.Palette());
         if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride()))
             throw EInvalidGraphic(d.err.message);
-        return result;
+        read.picture = orientation == 1 ? std::move(result) : Upright(result, orientation);
+        return read;
     }
-    // The picture is drawn upright: orientations 5..8 store it with width and height swapped.
-    const int orientation = sampling->orientation;
-    const bool swapped = orientation >= 5 && orientation <= 8;
-    const int uprightWidth = static_cast<int>(swapped ? height : width);
-    const int uprightHeight = static_cast<int>(swapped ? width : height);
-    const auto [drawWidth, drawHeight] = sampling->drawSize(uprightWidth, uprightHeight);
+    const auto [drawWidth, drawHeight] = request.drawSize(read.width, read.height);
     int num = 8;
-    if (sampling->smooth && drawWidth > 0 && drawHeight > 0) {
-        num = SmoothScale(uprightWidth, uprightHeight, drawWidth, drawHeight);
+    if (request.smooth && drawWidth > 0 && drawHeight > 0) {
+        num = SmoothScale(read.width, read.height, drawWidth, drawHeight);
         if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
     }
-    sampling->Hold(DecoderBytes(d.cinfo) +
-                   int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
+    request.Hold(DecoderBytes(d.cinfo) +
+                 int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
     TRowSampler sampler(format, static_cast<int>(d.cinfo.output_width),
                         static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
-                        sampling->smooth, orientation);
+                        request.smooth, orientation);
     std::vector<uint8_t> row(static_cast<size_t>(d.cinfo.output_width) * 3);
     const bool firstCoefficients = sampler.Smooth() && num == 1 && d.cinfo.progressive_mode;
     if (!(firstCoefficients ? DecodeRowsFromFirstCoefficients : DecodeSampledRows)(
             &d, kind, converter.get(), &sampler, row.data()))
         throw EInvalidGraphic(d.err.message);
-    sampling->sampled = true;
-    sampling->pictureWidth = uprightWidth;
-    sampling->pictureHeight = uprightHeight;
-    return sampler.Take();
+    read.picture = sampler.Take();
+    return read;
 }
 
 // Closes the file on every way out.
@@ -362,13 +366,17 @@ struct FileCloser {
 
 }  // namespace
 
-Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling,
-                      std::span<const uint8_t> cmykProfile) {
-    return Decode(data.data(), data.size(), nullptr, sampling, cmykProfile);
+TPictureRead ReadJpegMemory(std::span<const uint8_t> data, const TSampling& request,
+                            int orientation, std::span<const uint8_t> cmykProfile) {
+    return Decode(data.data(), data.size(), nullptr, request, orientation, cmykProfile);
 }
 
-Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling,
-                    std::span<const uint8_t> cmykProfile) {
+Bitmap ReadJpegMemory(std::span<const uint8_t> data) {
+    return Decode(data.data(), data.size(), nullptr, TSampling{}, 1, {}).picture;
+}
+
+TPictureRead ReadJpegFile(const std::string& fileName, const TSampling& request, int orientation,
+                          std::span<const uint8_t> cmykProfile) {
     // Opened without blocking and checked: a pipe or device under a picture's name would block
     // the read or never end it.
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -385,8 +393,8 @@ Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling,
     }
     // libjpeg reads its source in blocks of 4 KiB; a larger buffer means fewer system calls.
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
-    if (sampling != nullptr) sampling->Hold(1 << 16);
-    return Decode(nullptr, 0, file.get(), sampling, cmykProfile);
+    request.Hold(1 << 16);
+    return Decode(nullptr, 0, file.get(), request, orientation, cmykProfile);
 }
 
 }  // namespace zorvik

@@ -10,18 +10,22 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Sampling.h"
+#include "reading/PictureRead.h"
 
 namespace zorvik {
 
+// The picture as the request asks (its look is the caller's to apply): whole, or, with a draw
+// size, only the picture as drawn (see RowSampler.h), nearest or smooth; either way turned
+// upright from the stored orientation (1..8). The result's width and height are the full upright
+// picture's. cmykProfile, when a valid CMYK profile, converts the samples of a CMYK picture to
+// sRGB; other profiles are the caller's to apply.
 // Throws EFileError when the file cannot be read, EInvalidGraphic for bad data or a picture
-// larger than kMaxPixels.
-// With a sampling request (drawSize set), only the picture as drawn is kept (see RowSampler.h),
-// turned upright from the request's orientation, and the request is marked sampled.
-// cmykProfile, when a valid CMYK profile, converts the samples of a CMYK picture to sRGB; other
-// profiles are the caller's to apply.
-Bitmap ReadJpegFile(const std::string& fileName, TSampling* sampling = nullptr,
-                    std::span<const uint8_t> cmykProfile = {});
-Bitmap ReadJpegMemory(std::span<const uint8_t> data, TSampling* sampling = nullptr,
-                      std::span<const uint8_t> cmykProfile = {});
+// larger than kMaxPixels; the result never holds a failure.
+TPictureRead ReadJpegFile(const std::string& fileName, const TSampling& request,
+                          int orientation = 1, std::span<const uint8_t> cmykProfile = {});
+TPictureRead ReadJpegMemory(std::span<const uint8_t> data, const TSampling& request,
+                            int orientation = 1, std::span<const uint8_t> cmykProfile = {});
+// The whole picture as stored.
+Bitmap ReadJpegMemory(std::span<const uint8_t> data);
 
 }  // namespace zorvik

@@ -5,8 +5,10 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/AlphaBlend.h"
@@ -53,16 +55,6 @@ PictureKind LookUp(std::string_view upperExtension) {
     return PictureKind::Unknown;
 }
 
-// Puts a freshly read picture into the target, keeping the target's progress handler and
-// sampling request.
-void TakePicture(Bitmap& target, Bitmap&& picture) {
-    Bitmap::ProgressHandler handler = std::move(target.OnProgress);
-    TSampling* sampling = target.Sampling;
-    target = std::move(picture);
-    target.OnProgress = std::move(handler);
-    target.Sampling = sampling;
-}
-
 // How the caller wants the picture shown (see TPictureLook) and what its file says about that.
 struct Showing {
     TPictureLook look;
@@ -70,13 +62,13 @@ struct Showing {
     std::vector<uint8_t> iccProfile;  // to convert from; empty: none
 };
 
-Showing ShowingOf(const Bitmap& target, const std::string& fileName) {
+Showing ShowingOf(const TPictureLook& look, const std::string& fileName) {
     Showing showing;
-    if (target.Sampling != nullptr) showing.look = target.Sampling->look;
-    if (!showing.look.autoOrient && !showing.look.colorManage) return showing;
+    showing.look = look;
+    if (!look.autoOrient && !look.colorManage) return showing;
     TPictureTags tags = ReadPictureTagsFromFile(fileName);
-    if (showing.look.autoOrient) showing.orientation = tags.orientation;
-    if (showing.look.colorManage) showing.iccProfile = std::move(tags.iccProfile);
+    if (look.autoOrient) showing.orientation = tags.orientation;
+    if (look.colorManage) showing.iccProfile = std::move(tags.iccProfile);
     return showing;
 }
 
@@ -92,56 +84,51 @@ void ShowColours(Bitmap& picture, const Bitmap* inverseAlpha, bool ownAlpha,
     }
 }
 
-// A read that gave the whole picture (whole may be target itself): shown as asked and, where
-// only the picture as drawn was asked for, reduced to that.
-void FinishWhole(Bitmap& target, Bitmap& whole, const Bitmap* inverseAlpha,
-                 const Showing& showing) {
+// A read that gave the whole picture as stored: shown as asked, turned upright and, where only
+// the picture as drawn was asked for, reduced to that.
+TPictureRead FinishWhole(Bitmap whole, const Bitmap* inverseAlpha, const Showing& showing,
+                         const TSampling& request) {
     if (!showing.look.blendAlpha) inverseAlpha = nullptr;
     const bool ownAlpha =
         showing.look.blendAlpha && inverseAlpha == nullptr && HasAlphaChannel(whole);
-    TSampling* sampling = target.Sampling;
-    if (sampling == nullptr || !sampling->drawSize || whole.Empty()) {
+    TPictureRead read;
+    if (!request.drawSize || whole.Empty()) {
         ShowColours(whole, inverseAlpha, ownAlpha, showing);
-        if (showing.orientation != 1) TakePicture(whole, Upright(whole, showing.orientation));
-        if (&target != &whole) TakePicture(target, std::move(whole));
-        return;
+        read.picture =
+            showing.orientation == 1 ? std::move(whole) : Upright(whole, showing.orientation);
+        read.width = read.picture.Width();
+        read.height = read.picture.Height();
+        return read;
     }
     const bool swapped = showing.orientation >= 5 && showing.orientation <= 8;
-    const int uprightWidth = swapped ? whole.Height() : whole.Width();
-    const int uprightHeight = swapped ? whole.Width() : whole.Height();
-    const auto [drawWidth, drawHeight] = sampling->drawSize(uprightWidth, uprightHeight);
-    sampling->Hold(int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 4);
-    Bitmap drawn;
-    if (sampling->smooth) {
+    read.width = swapped ? whole.Height() : whole.Width();
+    read.height = swapped ? whole.Width() : whole.Height();
+    const auto [drawWidth, drawHeight] = request.drawSize(read.width, read.height);
+    request.Hold(int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 4);
+    if (request.smooth) {
         // Averages are taken of the colours as shown; alpha does not survive them.
         ShowColours(whole, inverseAlpha, ownAlpha, showing);
-        drawn = SamplePicture(whole, drawWidth, drawHeight, true, showing.orientation);
+        read.picture = SamplePicture(whole, drawWidth, drawHeight, true, showing.orientation);
     } else {
         // The nearest rule picks pixels, so showing them after picking is the same and cheaper.
-        drawn = SamplePicture(whole, drawWidth, drawHeight, false, showing.orientation);
+        read.picture = SamplePicture(whole, drawWidth, drawHeight, false, showing.orientation);
         const Bitmap drawnAlpha =
             inverseAlpha != nullptr
                 ? SamplePicture(*inverseAlpha, drawWidth, drawHeight, false, showing.orientation)
                 : Bitmap();
-        ShowColours(drawn, inverseAlpha != nullptr ? &drawnAlpha : nullptr, ownAlpha, showing);
+        ShowColours(read.picture, inverseAlpha != nullptr ? &drawnAlpha : nullptr, ownAlpha,
+                    showing);
     }
-    sampling->sampled = true;
-    sampling->pictureWidth = uprightWidth;
-    sampling->pictureHeight = uprightHeight;
-    TakePicture(target, std::move(drawn));
+    return read;
 }
 
 // A JPEG: the decoder samples and turns upright itself, and converts CMYK through the profile.
-void ReadJpeg(Bitmap& target, const std::string& fileName, const Showing& showing) {
-    TSampling* sampling = target.Sampling;
-    if (sampling != nullptr) sampling->orientation = showing.orientation;
-    Bitmap picture = ReadJpegFile(fileName, sampling, showing.iccProfile);
-    if (sampling == nullptr || !sampling->sampled) {
-        if (showing.orientation != 1) picture = Upright(picture, showing.orientation);
-    }
+TPictureRead ReadJpeg(const std::string& fileName, const Showing& showing,
+                      const TSampling& request) {
+    TPictureRead read = ReadJpegFile(fileName, request, showing.orientation, showing.iccProfile);
     // RGB and grey profiles; a CMYK profile is not taken by a picture the decoder gave as RGB.
-    if (!showing.iccProfile.empty()) ConvertToSrgb(picture, showing.iccProfile);
-    TakePicture(target, std::move(picture));
+    if (!showing.iccProfile.empty()) ConvertToSrgb(read.picture, showing.iccProfile);
+    return read;
 }
 
 // The size of a file, for the memory a read of it holds (0 when unknown).
@@ -151,7 +138,7 @@ int64_t FileSize(const std::string& fileName) {
     return ec ? 0 : static_cast<int64_t>(size);
 }
 
-void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
+TPictureRead ReadBuiltIn(const std::string& fileName, const TSampling& request) {
     // A pipe or device under a picture's name would block a reader or never end its read.
     std::error_code ec;
     if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec)) {
@@ -159,29 +146,26 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
     }
     const std::string ext = UpperCase(ExtractFileExt(fileName));
     if (ext == ".PNG") {
-        const Showing showing = ShowingOf(target, fileName);
-        // The PNG reader leaves its target untouched when the data end before the image, so it
-        // starts from an empty bitmap: the previous picture must never survive a read.
-        target.Clear();
+        const Showing showing = ShowingOf(request.look, fileName);
+        // The PNG reader leaves its target untouched when the data end before the image: it
+        // starts from an empty bitmap, never the previous picture.
+        Bitmap whole;
         TGLDPNG png;
-        png.SetImage(&target);
+        png.SetImage(&whole);
+        png.OnHold = request.hold;
         png.LoadFromFile(fileName);
-        FinishWhole(target, target, png.GetAlphaBitmap(), showing);
-        return;
+        return FinishWhole(std::move(whole), png.GetAlphaBitmap(), showing, request);
     }
     if (ext == ".BMP") {
         // The file holds the pixels about as they are in memory.
-        if (target.Sampling != nullptr) target.Sampling->Hold(2 * FileSize(fileName));
-        Bitmap whole = ReadBmpFile(fileName);
+        request.Hold(2 * FileSize(fileName));
         Showing showing;  // BMP files carry no tags
-        if (target.Sampling != nullptr) showing.look = target.Sampling->look;
-        FinishWhole(target, whole, nullptr, showing);
-        return;
+        showing.look = request.look;
+        return FinishWhole(ReadBmpFile(fileName), nullptr, showing, request);
     }
     switch (LookUp(ext)) {
         case PictureKind::Jpeg:
-            ReadJpeg(target, fileName, ShowingOf(target, fileName));
-            return;
+            return ReadJpeg(fileName, ShowingOf(request.look, fileName), request);
         case PictureKind::Rejected:
             throw EInvalidGraphic("Unsupported picture type (" + ext + ")");
         case PictureKind::Unknown:
@@ -192,46 +176,50 @@ void ReadBuiltIn(Bitmap& target, const std::string& fileName) {
 }
 
 // The plug-in world: the host reads BMP files itself and everything else only through its
-// plug-ins; no built-in reader is tried. Errors raised by the host reach the caller. The picture
-// is taken over from the host (no copy) and sampled after the host is done with it; the host
-// lets several threads read at once when its plug-ins run in helper processes.
-bool LoadThroughSusie(Bitmap& target, const std::string& fileName, TSpiload& susie,
-                      std::string* reason) {
+// plug-ins; no built-in reader is tried. The picture is taken over from the host (no copy) and
+// sampled after the host is done with it; the host lets several threads read at once when its
+// plug-ins run in helper processes.
+TPictureRead ReadThroughSusie(const std::string& fileName, TSpiload& susie,
+                              const TSampling& request) {
     std::unique_ptr<Bitmap> picture;
     std::string failure;
     susie.ReadFile(fileName, picture, failure);
-    if (picture == nullptr) {
-        target.Clear();
-        if (reason != nullptr) *reason = failure;
-        return true;
-    }
+    if (picture == nullptr) return FailedRead(failure);
     // Counted once the host has made it: its plug-ins allocate for themselves.
-    if (target.Sampling != nullptr)
-        target.Sampling->Hold(static_cast<int64_t>(picture->ByteSize()));
+    request.Hold(static_cast<int64_t>(picture->ByteSize()));
     // The tags are read from the file itself: plug-ins do not pass them on.
-    FinishWhole(target, *picture, nullptr, ShowingOf(target, fileName));
-    return false;
+    return FinishWhole(std::move(*picture), nullptr, ShowingOf(request.look, fileName), request);
 }
 
 }  // namespace
 
+TPictureRead ReadPicture(const std::string& fileName, TSpiload* susie, const TSampling& request) {
+    std::string reason;
+    try {
+        TPictureRead read = susie != nullptr ? ReadThroughSusie(fileName, *susie, request)
+                                             : ReadBuiltIn(fileName, request);
+        if (!read.Failed() && (read.width <= 0 || read.height <= 0))
+            return FailedRead("No picture in the file");
+        return read;
+    } catch (const std::bad_alloc&) {
+        reason = "Out of memory";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "Unknown error";
+    }
+    return FailedRead(reason);
+}
+
 bool LoadPicture(Bitmap& target, const std::string& fileName, TSpiload* susie,
                  std::string* reason) {
-    if (susie != nullptr) return LoadThroughSusie(target, fileName, *susie, reason);
-    std::string message;
-    try {
-        ReadBuiltIn(target, fileName);
-        return false;
-    } catch (const std::bad_alloc&) {
-        message = "Out of memory";
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown error";
-    }
-    target.Clear();
-    if (reason != nullptr) *reason = message;
-    return true;
+    TPictureRead read = ReadPicture(fileName, susie, TSampling{});
+    // The target keeps its own progress handler.
+    Bitmap::ProgressHandler handler = std::move(target.OnProgress);
+    target = std::move(read.picture);
+    target.OnProgress = std::move(handler);
+    if (read.Failed() && reason != nullptr) *reason = read.failure;
+    return read.Failed();
 }
 
 }  // namespace zorvik

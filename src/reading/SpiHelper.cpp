@@ -41,8 +41,9 @@ std::string Seconds(int ms) {
 
 std::string DefaultSpiHelperProgram() { return SpiHelperProgramFor(RunningProgramFile()); }
 
-TSpiHelper::TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths)
-    : options_(std::move(options)), paths_(std::move(pluginPaths)) {
+TSpiHelper::TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths,
+                       TSpiSpawner& spawner)
+    : options_(std::move(options)), paths_(std::move(pluginPaths)), spawner_(spawner) {
     if (options_.helperProgram.empty()) options_.helperProgram = DefaultSpiHelperProgram();
 }
 
@@ -64,19 +65,24 @@ void TSpiHelper::Spawn() {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const pid_t pid = fork();
-    if (pid < 0) {
-        const int error = errno;
-        close(pair[0]);
-        close(pair[1]);
-        throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
-                                std::string(std::strerror(error)));
-    }
-    if (pid == 0) {
+    pid_t pid = -1;
+    int forkError = 0;
+    // Forked on the spawner thread: the helper's death signal follows the thread that forked it.
+    spawner_.Run([&] {
+        pid = fork();
+        if (pid < 0) forkError = errno;
+        if (pid != 0) return;
         // Only async-signal-safe calls between fork and exec: this process may have threads.
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A process group of its own: a terminal's Ctrl+C or a signal to the program's group is
+        // the program's to handle; it ends its helpers itself. Output to the terminal from
+        // outside its foreground group must not stop the helper.
+        setpgid(0, 0);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGTTOU, &ignore, nullptr);
         if (pair[1] == 3) {
             fcntl(3, F_SETFD, 0);
         } else if (dup2(pair[1], 3) != 3) {
@@ -89,6 +95,12 @@ void TSpiHelper::Spawn() {
         syscall(SYS_close_range, 4U, ~0U, 0U);
         execv(argv[0], argv.data());
         _exit(127);
+    });
+    if (pid < 0) {
+        close(pair[0]);
+        close(pair[1]);
+        throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
+                                std::string(std::strerror(forkError)));
     }
     close(pair[1]);
     pid_ = pid;

@@ -3,6 +3,8 @@
 // One helper process zorvik-spi-host as the plug-in host sees it: started on first use with the
 // plug-in files to load, asked one thing at a time, and stopped (SIGKILL) when it ends, breaks
 // the protocol or does not answer in time. After a failure the next call starts a fresh helper.
+// Helpers are started from the host's spawner thread, each in a process group of its own, so
+// that neither the end of a reader thread nor a terminal's Ctrl+C to the program ends one.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "platform/Errors.h"
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiHostOptions.h"
+#include "reading/SpiSpawner.h"
 
 namespace zorvik {
 
@@ -25,7 +28,8 @@ public:
 
 class TSpiHelper {
 public:
-    TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths);
+    // spawner starts the process; it must outlive this helper.
+    TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths, TSpiSpawner& spawner);
     ~TSpiHelper();
     TSpiHelper(const TSpiHelper&) = delete;
     TSpiHelper& operator=(const TSpiHelper&) = delete;
@@ -56,6 +60,7 @@ private:
 
     TSpiHostOptions options_;
     std::vector<std::string> paths_;
+    TSpiSpawner& spawner_;
     pid_t pid_ = -1;
     int socket_ = -1;
     spihelper::TSpiHelloReply hello_{};

@@ -218,7 +218,7 @@ void TSpiload::LoadInHelper(const std::vector<std::string>& paths) {
 TSpiHelper& TSpiload::AcquireHelper() {
     const std::lock_guard lock(poolLock_);
     if (idleHelpers_.empty()) {
-        helpers_.push_back(std::make_unique<TSpiHelper>(options_, helperPaths_));
+        helpers_.push_back(std::make_unique<TSpiHelper>(options_, helperPaths_, spawner_));
         return *helpers_.back();
     }
     TSpiHelper* helper = idleHelpers_.back();

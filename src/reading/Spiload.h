@@ -16,6 +16,7 @@
 #include "platform/StringList.h"
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiHostOptions.h"
+#include "reading/SpiSpawner.h"
 #include "zorvik/spi.h"
 
 namespace zorvik {
@@ -134,11 +135,14 @@ private:
     std::string FHelperFailure;
     std::string FLoadFailure;
     // Helper mode: the plug-in files the helpers load, each kept record's index among them, and
-    // the helpers, one per caller at a time.
+    // the helpers, one per caller at a time. The helpers belong to this host, whichever thread
+    // first used them, and are all started from the spawner's thread; they are stopped before
+    // it ends.
     std::vector<std::string> helperPaths_;
     std::vector<int> helperIndex_;
     std::vector<uint8_t> helloFlags_;
     uint32_t isolation_ = 0;
+    TSpiSpawner spawner_;
     std::mutex poolLock_;
     std::vector<std::unique_ptr<TSpiHelper>> helpers_;
     std::vector<TSpiHelper*> idleHelpers_;

@@ -2,8 +2,7 @@
 #include "sheets/PictureFeed.h"
 
 #include <algorithm>
-
-#include "platform/RowSampler.h"
+#include <new>
 
 namespace zorvik {
 
@@ -42,41 +41,27 @@ TPictureFeed::~TPictureFeed() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-TFedPicture TPictureFeed::Read(const PictureLoader& loader, const std::string& fileName,
-                               const TFeedSettings& settings, TMemoryBudget* budget, int index) {
-    TFedPicture fed;
-    TSampling sampling;
-    sampling.drawSize = settings.drawSize;
-    sampling.smooth = settings.smooth;
-    sampling.look = settings.look;
+TPictureRead TPictureFeed::Read(const PictureLoader& loader, const std::string& fileName,
+                                const TFeedSettings& settings, TMemoryBudget* budget, int index) {
+    TSampling request;
+    request.drawSize = settings.drawSize;
+    request.smooth = settings.smooth;
+    request.look = settings.look;
     if (budget != nullptr) {
         budget->Hold(index, kReadOverhead);
-        sampling.hold = [budget, index](int64_t bytes) { budget->Hold(index, bytes); };
+        request.hold = [budget, index](int64_t bytes) { budget->Hold(index, bytes); };
     }
-    Bitmap target;
-    target.Sampling = &sampling;
+    TPictureRead read;
     try {
-        loader(target, fileName);
-        target.Sampling = nullptr;
-        if (sampling.sampled) {
-            fed.width = sampling.pictureWidth;
-            fed.height = sampling.pictureHeight;
-            fed.picture = std::move(target);
-        } else if (!target.Empty()) {
-            // A loader that gave the whole picture: keep what is drawn of it.
-            fed.width = target.Width();
-            fed.height = target.Height();
-            const auto [drawWidth, drawHeight] = settings.drawSize(fed.width, fed.height);
-            fed.picture = SamplePicture(target, drawWidth, drawHeight, settings.smooth);
-        }
-    } catch (...) {
-        fed = TFedPicture{};
-        fed.error = std::current_exception();
+        read = loader(fileName, request);
+    } catch (const std::bad_alloc&) {
+        // A loader says why a picture failed in its result; running out of memory around it
+        // fails the picture the same way, never the reading thread.
+        read = FailedRead("Out of memory");
     }
-    fed.picture.Sampling = nullptr;
     if (budget != nullptr)
-        budget->ShrinkTo(index, static_cast<int64_t>(fed.picture.ByteSize()) + kReadOverhead);
-    return fed;
+        budget->ShrinkTo(index, static_cast<int64_t>(read.picture.ByteSize()) + kReadOverhead);
+    return read;
 }
 
 void TPictureFeed::Work() {
@@ -87,24 +72,24 @@ void TPictureFeed::Work() {
             if (stopping_ || dispatched_ >= last_) return;
             index = dispatched_++;
         }
-        TFedPicture fed =
+        TPictureRead read =
             Read(loader_, pictures_[static_cast<size_t>(index)], settings_, &budget_, index);
         const std::lock_guard lock(mutex_);
-        done_.emplace(index, std::move(fed));
+        done_.emplace(index, std::move(read));
         ready_.notify_all();
     }
 }
 
-TFedPicture TPictureFeed::Next() {
+TPictureRead TPictureFeed::Next() {
     const int index = next_++;
     if (workers_.empty()) {
         return Read(loader_, pictures_[static_cast<size_t>(index)], settings_, nullptr, index);
     }
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return done_.count(index) != 0; });
-    TFedPicture fed = std::move(done_.at(index));
+    TPictureRead read = std::move(done_.at(index));
     done_.erase(index);
-    return fed;
+    return read;
 }
 
 void TPictureFeed::Drawn() { budget_.Release(next_ - 1); }

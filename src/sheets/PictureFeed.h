@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The pictures of a run, read in list order for the drawing, each kept only as it will be drawn
-// (see platform/RowSampler.h). With more than one job, worker threads read ahead while the
-// drawing goes on, within a memory budget; what the drawing gets, and in which order, does not
-// depend on the number of threads.
+// (see platform/RowSampler.h), each with its result: the picture or why it could not be read.
+// With more than one job, worker threads read ahead while the drawing goes on, within a memory
+// budget; what the drawing gets, and in which order, does not depend on the number of threads.
+// The workers end when nothing is left to read, or with the feed.
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,20 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "platform/Sampling.h"
 #include "platform/StringList.h"
+#include "reading/PictureRead.h"
 #include "sheets/MemoryBudget.h"
 #include "sheets/PictureLoader.h"
 
 namespace zorvik {
-
-// One picture as the drawing needs it.
-struct TFedPicture {
-    Bitmap picture;  // as drawn: drawWidth x drawHeight (empty when not read or not drawn)
-    int width = 0;   // the full picture's size; 0 x 0 when it could not be read
-    int height = 0;
-    std::exception_ptr error;  // what the loader threw, raised when the drawing takes it
-};
 
 struct TFeedSettings {
     // From the full picture's size, the size it is drawn at.
@@ -51,14 +44,15 @@ public:
     // The index of the picture Next() gives.
     int NextIndex() const { return next_; }
     int Last() const { return last_; }
-    // The next picture in list order; waits for its read.
-    TFedPicture Next();
+    // The next picture in list order, as drawn (drawWidth x drawHeight; empty when not read or
+    // not drawn), or why it could not be read; waits for its read.
+    TPictureRead Next();
     // The picture Next() gave last is drawn: its memory goes back to the budget.
     void Drawn();
 
     // Reads one picture the way the feed does (also on the caller's thread).
-    static TFedPicture Read(const PictureLoader& loader, const std::string& fileName,
-                            const TFeedSettings& settings, TMemoryBudget* budget, int index);
+    static TPictureRead Read(const PictureLoader& loader, const std::string& fileName,
+                             const TFeedSettings& settings, TMemoryBudget* budget, int index);
 
 private:
     void Work();
@@ -74,7 +68,7 @@ private:
     std::condition_variable ready_;
     int dispatched_;  // the next index a worker takes
     bool stopping_ = false;
-    std::map<int, TFedPicture> done_;
+    std::map<int, TPictureRead> done_;
     std::vector<std::thread> workers_;
 };
 

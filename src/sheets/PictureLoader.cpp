@@ -6,8 +6,9 @@
 namespace zorvik {
 
 PictureLoader BuiltInPictureLoader() {
-    return
-        [](Bitmap& target, const std::string& fileName) { return LoadPicture(target, fileName); };
+    return [](const std::string& fileName, const TSampling& request) {
+        return ReadPicture(fileName, nullptr, request);
+    };
 }
 
 }  // namespace zorvik

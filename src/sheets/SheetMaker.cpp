@@ -72,6 +72,7 @@ void TSheetMaker::StartFeed(int first, int last) {
 TMakeResult TSheetMaker::Make() {
     run_ = TMakeResult{};
     run_.folder = options_.outputFolder;
+    unread_.clear();
     html_.clear();
     prevPage_.clear();
     usedNames_.clear();
@@ -102,6 +103,7 @@ TMakeResult TSheetMaker::Make() {
     feed_.reset();
     html_.clear();
     savedPage_.clear();
+    run_.unread = unread_;
     return run_;
 }
 
@@ -114,6 +116,7 @@ void TSheetMaker::LinkPagesOfStoppedRun() {
 
 bool TSheetMaker::ViewOnly(int caretIndex, std::string* error) {
     html_.clear();
+    unread_.clear();
     try {
         MakeSheet(caretIndex < 0 ? 0 : caretIndex, false, 0, 0);
         feed_.reset();
@@ -166,18 +169,16 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         // previous placement and nothing is drawn, but the cell gets its frame and label.
         // The cell picture is the picture as drawn into its rectangle, so the stretch below
         // copies it one to one.
-        cellPicture_.Clear();
-        TFedPicture fed = feed_->Next();
-        if (fed.error) std::rethrow_exception(fed.error);
-        cellPicture_ = std::move(fed.picture);
-        FitPicture(fed.width, fed.height, cellWidth, cellHeight, fitted_);
-        if (callbacks_.placed) callbacks_.placed(cellPicture_, fitted_, fileName);
+        cell_ = feed_->Next();
+        if (cell_.Failed()) unread_.push_back({start + n, fileName, cell_.failure});
+        FitPicture(cell_.width, cell_.height, cellWidth, cellHeight, fitted_);
+        if (callbacks_.placed) callbacks_.placed(cell_, fitted_, fileName);
 
         const Rect cell = CellRect(row, column, cellWidth, cellHeight);
         canvas.brushColor = clBlack;
         canvas.FrameRect(cell);
         canvas.StretchDraw(PictureRect(row, column, cellWidth, cellHeight, fitted_, options_.space),
-                           cellPicture_);
+                           cell_.picture);
         if (write) AddHtmlArea(html_, cell, RelativePath(folder, fileName));
         if (options_.showFileName)
             DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
@@ -224,19 +225,20 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
 
 void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string& folder = options_.outputFolder;
-    std::string name;
-    std::string reason;
-    const bool written = WriteSheetJpeg(name, reason);
-    const std::string line = DoneListLine(name, written);
-    if (!written) {
+    TSheetRecord sheet;
+    sheet.written = WriteSheetJpeg(sheet.fileName, sheet.reason);
+    if (sheet.written) sheet.reason.clear();
+    const std::string line = DoneListLine(sheet.fileName, sheet.written);
+    if (!sheet.written) {
         ++run_.failedSheets;
         if (callbacks_.status) callbacks_.status(kWriteFailed);
-        if (callbacks_.sheetFailed) callbacks_.sheetFailed(name, reason);
     }
     run_.doneLines.push_back(line);
-    if (callbacks_.sheetDone) callbacks_.sheetDone(line);
+    run_.sheets.push_back(sheet);
+    if (callbacks_.sheetDone) callbacks_.sheetDone(line, sheet);
 
     if (!options_.makeHtml) return;
+    const std::string& name = sheet.fileName;
     StringList body = std::move(html_);
     WriteHtmlHead(html_, name);
     html_.insert(html_.end(), body.begin(), body.end());
@@ -245,6 +247,7 @@ void TSheetMaker::WriteSheet(int page, int lastPage) {
     AddHtmlEnd(html_);
     const std::string pageName = PageFileName(name);
     SaveStringsToFile(html_, pageName);
+    run_.sheets.back().pageName = pageName;
     prevPage_ = pageName;
     savedPage_ = html_;
     savedBackLineIndex_ = backLineIndex_;

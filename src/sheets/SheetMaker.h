@@ -8,9 +8,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/StringList.h"
+#include "reading/PictureRead.h"
 #include "sheets/CancelToken.h"
 #include "sheets/PictureFeed.h"
 #include "sheets/PictureLoader.h"
@@ -19,33 +21,48 @@
 
 namespace zorvik {
 
+// One sheet of a Make run.
+struct TSheetRecord {
+    std::string fileName;  // the sheet's full file name (when not written, the number it used)
+    std::string pageName;  // the full name of its page once saved; empty when none was
+    bool written = false;
+    std::string reason;  // why the sheet was not written (the system's error text)
+};
+
+// A picture of the list that could not be read; its cell stays empty.
+struct TUnreadPicture {
+    int index = 0;  // in the picture list
+    std::string fileName;
+    std::string reason;
+};
+
 struct TSheetCallbacks {
     // The progress bar: (0, cells per sheet) when a sheet starts, one step per placed picture,
     // (0, cells per sheet) again when the sheet is drawn.
     std::function<void(int position, int maximum)> progress;
-    // After each picture is read and fitted: the cell picture (empty when it could not be
-    // read), its fitted rectangle inside a cell-sized area, and its file name. For the
-    // thumbnail window. The cell picture is the picture as it is drawn into the fitted
-    // rectangle (inset by the space), not the whole file.
-    std::function<void(const Bitmap& picture, const TFitBounds& fitted,
+    // After each picture is read and fitted, in list order: its read (the cell picture as it is
+    // drawn into the fitted rectangle, inset by the space, not the whole file; or why it could
+    // not be read, the picture then empty), its fitted rectangle inside a cell-sized area, and
+    // its file name. For the thumbnail window and the front ends' reports.
+    std::function<void(const TPictureRead& read, const TFitBounds& fitted,
                        const std::string& fileName)>
         placed;
     // The status line ("Write failed.").
     std::function<void(const std::string& text)> status;
-    // One line of the output-done list as each sheet of a Make run is written or fails.
-    std::function<void(const std::string& line)> sheetDone;
-    // Before the sheetDone line of a sheet whose JPEG could not be written: its file name and
-    // why (the system's error text).
-    std::function<void(const std::string& fileName, const std::string& reason)> sheetFailed;
+    // As each sheet of a Make run is written or fails: its line of the output-done list and
+    // its record (the page not saved yet).
+    std::function<void(const std::string& line, const TSheetRecord& sheet)> sheetDone;
 };
 
 struct TMakeResult {
-    std::string folder;      // the output folder of the run, as given
-    StringList doneLines;    // the output-done list, one line per sheet in making order
-    int failedSheets = 0;    // sheets whose JPEG could not be written
-    bool completed = false;  // false when another failure or a stop ended the run early
-    bool stopped = false;    // the cancel token ended the run: the sheets listed were written
-    std::string error;       // that failure's message
+    std::string folder;                  // the output folder of the run, as given
+    StringList doneLines;                // the output-done list, one line per sheet
+    std::vector<TSheetRecord> sheets;    // the same sheets, in making order
+    std::vector<TUnreadPicture> unread;  // the pictures that could not be read, in list order
+    int failedSheets = 0;                // sheets whose JPEG could not be written
+    bool completed = false;              // false when another failure or a stop ended the run early
+    bool stopped = false;  // the cancel token ended the run: the sheets listed were written
+    std::string error;     // that failure's message
 };
 
 class TSheetMaker {
@@ -69,6 +86,8 @@ public:
     // Sheet(); nothing written. False (with the message in error) when a failure or a stop
     // ended it.
     bool ViewOnly(int caretIndex, std::string* error = nullptr);
+    // The pictures the last run (Make or View Only) could not read, in list order.
+    const std::vector<TUnreadPicture>& Unread() const { return unread_; }
 
     // The sheet bitmap, 24 bits, of the selected size: the last sheet drawn.
     const Bitmap& Sheet() const { return sheet_; }
@@ -101,13 +120,14 @@ private:
 
     std::unique_ptr<TPictureFeed> feed_;
     Bitmap sheet_;
-    Bitmap cellPicture_;
+    TPictureRead cell_;  // the picture of the cell being drawn
     TFitBounds fitted_;
     StringList html_;                  // the page being built
     std::set<std::string> usedNames_;  // sheet names this Make run has used, written or failed
     std::string prevPage_;             // full name of the page saved last in this run
     int backLineIndex_ = -1;
     TMakeResult run_;  // the Make run in progress, or the last one
+    std::vector<TUnreadPicture> unread_;
     const TCancelToken* cancel_ = nullptr;
     StringList savedPage_;  // the page saved last in this run, for chaining after a stop
     int savedBackLineIndex_ = -1;

@@ -192,7 +192,8 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
 int main(int argc, char** argv) {
     using namespace zorvik::spihelper;
     if (argc < kFirstPluginArgument) return 2;
-    // The helper lives no longer than the program that started it.
+    // The helper lives no longer than the host that started it: the signal follows the thread
+    // that forked this process, the host's spawner thread, which lives as long as the host.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The plug-ins allocate a picture's blocks anew for every picture: keeping freed memory up
     // to a bound saves the page faults of mapping it again each time.

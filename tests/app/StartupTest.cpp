@@ -58,28 +58,26 @@ TEST(Startup, BuiltInWorldUntilAndAfterOpening) {
     EXPECT_EQ(startup.StatusText(), kNativeStatus);
 }
 
-TEST(Startup, LoaderReadsAndReportsEveryFailureToItsHook) {
+TEST(Startup, LoaderGivesEachPictureOrWhyItWasNotRead) {
     TempDir home;
     test::WriteFileText(home.File("a.bmp"), TinyBmp());
     test::WriteFileText(home.File("bad.bmp"), "BMnot a bitmap");
     TStartup startup(home.Path() + "/", home.Path() + "/");
     startup.OpenReadingWorld();
 
-    std::vector<std::pair<std::string, std::string>> failures;
-    const PictureLoader load = startup.Loader(
-        [&](const std::string& name, const std::string& why) { failures.emplace_back(name, why); });
-    Bitmap picture;
-    EXPECT_FALSE(load(picture, home.File("a.bmp")));
-    EXPECT_EQ(picture.Width(), 2);
-    EXPECT_TRUE(failures.empty());
+    const PictureLoader load = startup.Loader();
+    const TPictureRead read = load(home.File("a.bmp"), TSampling{});
+    EXPECT_FALSE(read.Failed()) << read.failure;
+    EXPECT_EQ(read.picture.Width(), 2);
+    EXPECT_EQ(read.width, 2);
 
     for (const std::string name : {"bad.bmp", "missing.jpg", "text.txt"}) {
-        EXPECT_TRUE(load(picture, home.File(name))) << name;
-        EXPECT_EQ(picture.Width(), 0) << name;
+        const TPictureRead failed = load(home.File(name), TSampling{});
+        EXPECT_TRUE(failed.Failed()) << name;
+        EXPECT_FALSE(failed.failure.empty()) << name;
+        EXPECT_TRUE(failed.picture.Empty()) << name;
+        EXPECT_EQ(failed.width, 0) << name;
     }
-    ASSERT_EQ(failures.size(), 3u);
-    EXPECT_EQ(failures[1].first, home.File("missing.jpg"));
-    for (const auto& [name, why] : failures) EXPECT_FALSE(why.empty()) << name;
 }
 
 // Where the plug-ins run is decided before they are loaded: the settings file's line, unless
@@ -102,6 +100,33 @@ TEST(Startup, PluginModeComesFromTheSettingsFileUnlessChosen) {
         EXPECT_EQ(startup.FSpi.Options().inProcess, c.inProcess)
             << c.lineInFile << " " << c.chosen.has_value();
     }
+}
+
+// One run reads zorvik.cfg once: deciding where the plug-ins run and taking the options read
+// the same lines, even when the file changes in between; a write of the run's own is read anew.
+TEST(Startup, SettingsFileIsReadOncePerRun) {
+    TempDir home;
+    TSheetOptions first;
+    first.divX = 5;
+    first.pluginsInProcess = true;
+    ASSERT_TRUE(SaveSettings(home.Path() + "/", first, TSavedWindowState{}));
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    startup.OpenReadingWorld();
+    EXPECT_TRUE(startup.FSpi.Options().inProcess);
+
+    TSheetOptions changed;
+    changed.divX = 7;
+    ASSERT_TRUE(SaveSettings(home.Path() + "/", changed, TSavedWindowState{}));
+    TSheetOptions read;
+    TSavedWindowState window;
+    startup.ReadSettings(read, window);
+    EXPECT_EQ(read.divX, 5);
+    EXPECT_TRUE(read.pluginsInProcess);
+
+    changed.divX = 9;
+    ASSERT_TRUE(startup.WriteSettings(changed, window));
+    startup.ReadSettings(read, window);
+    EXPECT_EQ(read.divX, 9);
 }
 
 TEST(Startup, SettingsRoundTripInTheHomeFolder) {

@@ -127,6 +127,63 @@ TEST(CliInput, EveryNameThatGivesNoPictureIsReportedOnceAndKeepsItsCell) {
     EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
 }
 
+// A picture that passes every check before the run and fails only when its sheet is drawn: it
+// is reported once, counts among the pictures not read, and the command exits with 3, with the
+// built-in readers as with plug-ins.
+TEST(CliInput, APictureThatFailsDuringTheRunIsReportedAndExitsWithThree) {
+    Folder f;
+    const std::string good = f.dir.File("good.png");
+    WritePng(good);
+    // PNG bytes under a JPEG name: a regular file the masks take, which the JPEG reader refuses.
+    const std::string bad = f.dir.File("bad.jpg");
+    test::WriteFileBytes(bad, test::SolidPng(4, 4, 1, 2, 3));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"make", f.Make({good, bad})},
+        {"make --json", f.Make({"--json", good, bad})},
+        {"make --jobs 4", f.Make({"--jobs", "4", bad, good, bad})},
+        {"view", {"view", "--home", f.home, "-o", f.dir.File("v.ppm"), bad, good}},
+    };
+    const std::string head = "zorvik-cli: " + bad + ": Not a JPEG file";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        const test::CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 3) << c.what << "\n" << r.err;
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << c.what << "\n" << r.err;
+        EXPECT_TRUE(lines[0].starts_with(head)) << c.what << "\n" << r.err;
+        if (std::string(c.what) == "make --json") {
+            const std::string reason = lines[0].substr(("zorvik-cli: " + bad + ": ").size());
+            EXPECT_NE(r.out.find("\"pictures_not_read\": [\n    {\"name\": \"" + bad +
+                                 "\", \"reason\": \"" + reason + "\"}\n  ]"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_NE(r.out.find("\"status\": 3\n}"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// Natural order: runs of digits by value, whatever their leading zeros; names equal in value in
+// byte order, so that the order is total.
+TEST(CliInput, NaturalOrderComparesNumbersByValueAndTiesByBytes) {
+    Folder f;
+    const std::string pics = f.dir.File("pics");
+    const std::vector<std::string> sorted{"p001.png", "p01.png",  "p1.png",
+                                          "p2.png",   "p02a.png", "p2b.png",
+                                          "p010.png", "p10.png",  "p18446744073709551616.png"};
+    // Written in another order than either rule gives.
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) WritePng(pics + "/" + *it);
+    const test::CliResult r = RunCli(f.Make({"--sort", "natural", pics}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected;
+    for (const std::string& name : sorted) expected.push_back("../pics/" + name);
+    EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected);
+}
+
 TEST(CliInput, UnreadableFileIsReported) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     Folder f;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "support/TempDir.h"
 
 namespace zorvik {
+
+namespace fuzz {
+// The target's name, also in the test's name: the same on every build.
+void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+}  // namespace fuzz
+
 namespace {
 
 using fuzz::FuzzTarget;

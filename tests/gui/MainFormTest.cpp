@@ -583,6 +583,54 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(out + "/missing"));
 }
 
+// A failure that ends a run is shown: its reason in the status line and as the last line of the
+// done window, after the sheets written before it.
+TEST_F(RunTest, ARunThatFailsShowsWhyInTheStatusLineAndTheDoneWindow) {
+    AddPictures();
+    m->Prefix->setText("F");
+    m->MakeHtml->setChecked(true);
+    // A folder where the first page would go: the page cannot be written.
+    fs::create_directory(out + "/F-00000.html");
+    m->Button1->click();
+    ASSERT_EQ(gui->questions.dialogsShown.size(), 1u);
+    EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin);
+    ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
+    EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "F-00000.jpg");
+    const QString reason = gui->donewin->ListBox1->item(1)->text();
+    EXPECT_TRUE(reason.contains("F-00000.html")) << StdStr(reason);
+    EXPECT_EQ(m->StatusBar1->currentMessage(), reason);
+    EXPECT_FALSE(fs::exists(out + "/F-00001.jpg"));  // the run ended there
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A picture that cannot be read leaves its cell empty and is named in the status line, after
+// Make and after View Only; "Write failed." keeps its place when a sheet failed too.
+TEST_F(RunTest, APictureThatCannotBeReadIsNamedInTheStatusLine) {
+    AddPictures();
+    fs::remove(pics.File("p1.png"));
+    m->FList.SetItemIndex(0);
+    m->SyncListBox();
+    struct Case {
+        const char* what;
+        QPushButton* button;
+        std::string folder;
+        QString status;
+    };
+    const QString unread = "1 picture could not be read: p1.png (";
+    const Case cases[] = {
+        {"Make", m->Button1, out, unread},
+        {"View Only", m->Button2, out, unread},
+        {"Make into no folder", m->Button1, out + "/missing", "Write failed."},
+    };
+    for (const Case& c : cases) {
+        m->OutpuFolder->setText(QStr(c.folder));
+        m->StatusBar1->showMessage("before");
+        c.button->click();
+        EXPECT_TRUE(m->StatusBar1->currentMessage().startsWith(c.status))
+            << c.what << ": " << StdStr(m->StatusBar1->currentMessage());
+    }
+}
+
 TEST_F(MainFormTest, TheSheetWindowShowsTheSheetAtFullSizeAndScrolls) {
     SetGrid(5, 8, 6);
     TTarget& target = *gui->Target;

@@ -4,10 +4,12 @@
 // list stay.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "GuiFixture.h"
 #include "gui/QtConvert.h"
 #include "gui/UpDown.h"
+#include "reading/LoadPicture.h"
 
 namespace zorvik {
 namespace {
@@ -79,6 +82,54 @@ TEST(PluginModeTest, ShippedPluginsReadAGifAndAWebpOntoASheet) {
     ASSERT_EQ(gui.donewin->ListBox1->count(), 1);
     EXPECT_EQ(StdStr(gui.donewin->ListBox1->item(0)->text()), sheetName);
     EXPECT_TRUE(fs::exists(home.File(sheetName)));
+}
+
+// Several Make runs in one program: the reading threads of each run end with it, and the plug-in
+// helpers they used serve the next run, every picture read and every cell drawn each time.
+TEST(PluginModeTest, ThreeMakeRunsInOneProcessDrawEveryCell) {
+    TempDir home, pics, samples;
+    test::WriteFileText(home.File("susieplg.cnf"), std::string(ZORVIK_SHIPPED_SPI_DIR) + "\r\n");
+    ASSERT_EQ(QProcess::execute(ZORVIK_SPI_SAMPLES, {QStr(samples.Path())}), 0);
+    StringList names;
+    for (int i = 0; i < 24; ++i) {
+        names.push_back(pics.File("g" + std::to_string(i) + ".gif"));
+        fs::copy_file(samples.File("rings.gif"), names.back());
+    }
+
+    GuiWindows gui(home.Path() + "/", home.Path());
+    TMainForm& m = *gui.MainForm;
+    ASSERT_TRUE(m.FSusieReady);
+    ASSERT_FALSE(m.FSpi.Options().inProcess);
+    m.WMDropFiles(names);
+    ASSERT_EQ(m.FList.Count(), 24);
+    // 640 x 480 at 4 x 3: cells of 160 x 160, each 320 x 240 picture drawn at half size from
+    // row 20 of its cell; two sheets a run.
+    m.UpDown1->SetPosition(4);
+    m.UpDown2->SetPosition(3);
+    m.JPEGQuarity->setValue(100);
+    m.ShowFileName->setChecked(false);
+    const std::string prefix = StdStr(m.Prefix->text());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const QString before = m.StatusBar1->currentMessage();
+        m.Button1->click();
+        ASSERT_EQ(gui.donewin->ListBox1->count(), 2);
+        // Nothing to report: the status line is the one before the run.
+        EXPECT_EQ(StdStr(m.StatusBar1->currentMessage()), StdStr(before));
+        for (int sheet = 0; sheet < 2; ++sheet) {
+            const std::string name = home.File(StdStr(gui.donewin->ListBox1->item(sheet)->text()));
+            EXPECT_EQ(name, home.File(prefix + "-0000" + std::to_string(run * 2 + sheet) + ".jpg"));
+            Bitmap written;
+            ASSERT_FALSE(LoadPicture(written, name)) << name;
+            // The centre of each cell's rings: (100, 90) of the picture.
+            for (int cell = 0; cell < 12; ++cell) {
+                const int x = cell % 4 * 160 + 50;
+                const int y = cell / 4 * 160 + 20 + 45;
+                EXPECT_TRUE(Near(written.PixelColor(x, y), 230, 25, 128))
+                    << name << " cell " << cell << ": " << std::hex << written.PixelColor(x, y);
+            }
+        }
+    }
 }
 
 // Plug-ins that crash or abort in the sandboxed helper fail their pictures; Make goes on, writes

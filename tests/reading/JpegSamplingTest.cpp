@@ -119,11 +119,10 @@ TEST(JpegSampling, NearestReadIsTheWholeDecodeSampled) {
                 EXPECT_EQ(h, whole.Height());
                 return std::pair{dw, dh};
             };
-            const Bitmap drawn = ReadJpegMemory(data, &sampling);
-            EXPECT_TRUE(sampling.sampled);
-            EXPECT_EQ(sampling.pictureWidth, whole.Width());
-            EXPECT_EQ(sampling.pictureHeight, whole.Height());
-            EXPECT_TRUE(SamePixels(drawn, SamplePicture(whole, dw, dh, false)))
+            const TPictureRead drawn = ReadJpegMemory(data, sampling);
+            EXPECT_EQ(drawn.width, whole.Width());
+            EXPECT_EQ(drawn.height, whole.Height());
+            EXPECT_TRUE(SamePixels(drawn.picture, SamplePicture(whole, dw, dh, false)))
                 << file.name << " drawn at " << dw << " x " << dh;
         }
     }
@@ -138,7 +137,7 @@ TEST(JpegSampling, SmoothReadAveragesAScaledDecodeAtLeastTwiceTheDrawnSize) {
         TSampling sampling;
         sampling.smooth = true;
         sampling.drawSize = [&](int, int) { return std::pair{dw, dh}; };
-        const Bitmap drawn = ReadJpegMemory(data, &sampling);
+        const Bitmap drawn = ReadJpegMemory(data, sampling).picture;
         ASSERT_EQ(drawn.Width(), dw) << file.name;
         ASSERT_EQ(drawn.Height(), dh) << file.name;
         EXPECT_EQ(drawn.BitCount(), 24);
@@ -170,7 +169,7 @@ TEST(JpegSampling, SmoothProgressiveReadsAtOneEighthGiveThePixelsOfEveryScan) {
             TSampling sampling;
             sampling.smooth = true;
             sampling.drawSize = [&](int, int) { return std::pair{dw, dh}; };
-            return ReadJpegMemory(data, &sampling);
+            return ReadJpegMemory(data, sampling).picture;
         };
         const Bitmap fromProgressive = read(progressive);
         EXPECT_EQ(fromProgressive.Width(), dw) << file.name;
@@ -198,10 +197,10 @@ TEST(JpegSampling, HugeClaimedSizeHoldsOnlyTheDrawnPicture) {
     TSampling sampling;
     sampling.drawSize = [](int, int) { return std::pair{200, 199}; };
     sampling.hold = [&](int64_t bytes) { held += bytes; };
-    const Bitmap drawn = ReadJpegMemory(data, &sampling);
-    EXPECT_EQ(sampling.pictureWidth, 16384);
-    EXPECT_EQ(sampling.pictureHeight, 16383);
-    EXPECT_EQ(drawn.Width(), 200);
+    const TPictureRead drawn = ReadJpegMemory(data, sampling);
+    EXPECT_EQ(drawn.width, 16384);
+    EXPECT_EQ(drawn.height, 16383);
+    EXPECT_EQ(drawn.picture.Width(), 200);
     EXPECT_LT(held, int64_t{16} << 20);
 }
 

@@ -6,10 +6,13 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -76,15 +79,10 @@ Bitmap Load(const std::string& fileName, const TPictureLook& look,
     TSampling sampling;
     sampling.look = look;
     sampling.drawSize = std::move(drawSize);
-    Bitmap target;
-    target.Sampling = &sampling;
-    EXPECT_FALSE(LoadPicture(target, fileName)) << fileName;
-    target.Sampling = nullptr;
-    if (pictureSize != nullptr) {
-        *pictureSize = sampling.sampled ? std::pair{sampling.pictureWidth, sampling.pictureHeight}
-                                        : std::pair{target.Width(), target.Height()};
-    }
-    return target;
+    TPictureRead read = ReadPicture(fileName, nullptr, sampling);
+    EXPECT_FALSE(read.Failed()) << fileName << ": " << read.failure;
+    if (pictureSize != nullptr) *pictureSize = {read.width, read.height};
+    return std::move(read.picture);
 }
 
 // ---- Finding the tags ----
@@ -211,6 +209,19 @@ INSTANTIATE_TEST_SUITE_P(
                                all.begin() + static_cast<std::ptrdiff_t>(second + 4 + 14 + chunk),
                                all.end());
                     return cut;
+                },
+                1, false},
+        // Segments 1 and 3 of 2: as many as the count and each number once, but one above it.
+        TagCase{"JpegProfileSegmentNumberAboveTheCount",
+                [] {
+                    Bytes jpeg = WithIccSegments(SmallJpeg(), Profile(), Profile().size() / 2 + 1);
+                    const std::string_view marker("ICC_PROFILE\0", 12);
+                    const auto first =
+                        std::search(jpeg.begin(), jpeg.end(), marker.begin(), marker.end());
+                    const auto second =
+                        std::search(first + 1, jpeg.end(), marker.begin(), marker.end());
+                    second[12] = 3;
+                    return jpeg;
                 },
                 1, false},
         TagCase{"JpegBrokenExif",
@@ -466,10 +477,9 @@ TEST_P(AlphaTest, AlphaIsCompositedOverTheBackgroundAndOffGivesTheStoredColours)
         sampling.look = AllOn(olive);
         sampling.smooth = smooth;
         sampling.drawSize = [](int, int) { return std::pair{3, 2}; };
-        Bitmap target;
-        target.Sampling = &sampling;
-        ASSERT_FALSE(LoadPicture(target, dir.File("a.png")));
-        ExpectNear(Rgb(target, 1, 1), c.overOlive, 1, smooth ? "smooth" : "nearest");
+        const TPictureRead read = ReadPicture(dir.File("a.png"), nullptr, sampling);
+        ASSERT_FALSE(read.Failed()) << read.failure;
+        ExpectNear(Rgb(read.picture, 1, 1), c.overOlive, 1, smooth ? "smooth" : "nearest");
     }
     TPictureLook off = AllOn(olive);
     off.blendAlpha = false;

@@ -2,9 +2,16 @@
 // The plug-ins in sandboxed helper processes: whatever a plug-in does wrong fails that one read
 // with its reason, the program goes on, and the next picture reads (tests/plugins'
 // misbehaving.spi does what each picture asks).
+#include <unistd.h>
+
+#include <barrier>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,33 +112,96 @@ TEST_F(SpiloadSandbox, ProbeAndReadPictureReportTheHelperFailure) {
     EXPECT_EQ(spi_->HelperFailure(), "");
 }
 
-// Several threads read at once, each on a helper of its own; one crashing helper spoils no other
-// thread's picture.
-TEST_F(SpiloadSandbox, ThreadsReadAtOnceOnHelpersOfTheirOwn) {
-    constexpr int kThreads = 3;
-    constexpr int kPictures = 8;
-    std::vector<std::string> outcome(kThreads * kPictures);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPictures; ++i) {
-                const int n = t * kPictures + i;
-                const bool bad = n % 5 == 4;
-                const std::string path = Picture("p" + std::to_string(n) + ".bad",
-                                                 bad ? "segfault" : "ok", static_cast<char>(n));
-                Bitmap target;
-                const std::string reason = Read(path, target);
-                outcome[static_cast<size_t>(n)] = !reason.empty() ? reason
-                                                  : target.PixelColor(0, 0) == RGBColor(n, n, n)
-                                                      ? "ok"
-                                                      : "wrong pixels";
-            }
-        });
+// The helper processes this process started (children named zorvik-spi-host), each with its
+// process group.
+std::vector<std::pair<pid_t, pid_t>> HelperProcessGroups() {
+    std::vector<std::pair<pid_t, pid_t>> helpers;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid = 0; children >> pid;) {
+            std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat;
+            std::getline(statFile, stat);
+            // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+            const size_t open = stat.find('('), close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            if (stat.substr(open + 1, close - open - 1) != "zorvik-spi-host") continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t parent = 0, group = 0;
+            rest >> state >> parent >> group;
+            helpers.emplace_back(pid, group);
+        }
     }
-    for (auto& thread : threads) thread.join();
-    for (int n = 0; n < kThreads * kPictures; ++n) {
+    return helpers;
+}
+
+// A terminal's Ctrl+C goes to the program's process group; the helpers are not in it, so only
+// the program decides when they end.
+TEST_F(SpiloadSandbox, HelpersRunInProcessGroupsOfTheirOwn) {
+    Bitmap target;
+    ASSERT_EQ(Read(Picture("a.bad", "ok"), target), "");
+    std::thread([&] {
+        Bitmap other;
+        EXPECT_EQ(Read(Picture("b.bad", "ok"), other), "");
+    }).join();
+    const auto helpers = HelperProcessGroups();
+    ASSERT_FALSE(helpers.empty());
+    for (const auto& [pid, group] : helpers) {
+        EXPECT_EQ(group, pid);
+        EXPECT_NE(group, getpgrp());
+    }
+}
+
+// Waits until the thread tid of this process is gone for good: once the kernel has let go of it,
+// everything its end sets off (signals to the processes it started) has happened.
+void WaitUntilThreadGone(pid_t tid) {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    for (int i = 0; i < 100000 && std::filesystem::exists(task); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_FALSE(std::filesystem::exists(task)) << "thread " << tid << " did not end";
+}
+
+// Several threads read at once, each on a helper of its own; one crashing helper spoils no other
+// thread's picture. The helpers belong to the host, not to the thread that happened to start
+// them: the threads of the first round start every helper (each begins with a picture that
+// crashes its helper, the first of them the one LoadPlugins started) and end; the second round
+// reads through the helpers those ended threads started.
+TEST_F(SpiloadSandbox, ThreadsReadAtOnceOnHelpersOfTheirOwn) {
+    constexpr int kThreads = 4;
+    constexpr int kPictures = 4;
+    constexpr int kRounds = 2;
+    const auto bad = [](int i) { return i % kPictures == 0 || i % kPictures == 2; };
+    std::vector<std::string> outcome(kRounds * kThreads * kPictures);
+    for (int round = 0; round < kRounds; ++round) {
+        std::barrier start(kThreads);
+        std::vector<pid_t> tids(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, round, t] {
+                tids[static_cast<size_t>(t)] = gettid();
+                start.arrive_and_wait();
+                for (int i = 0; i < kPictures; ++i) {
+                    const int n = (round * kThreads + t) * kPictures + i;
+                    const std::string path =
+                        Picture("p" + std::to_string(n) + ".bad", bad(n) ? "segfault" : "ok",
+                                static_cast<char>(n));
+                    Bitmap target;
+                    const std::string reason = Read(path, target);
+                    outcome[static_cast<size_t>(n)] = !reason.empty() ? reason
+                                                      : target.PixelColor(0, 0) == RGBColor(n, n, n)
+                                                          ? "ok"
+                                                          : "wrong pixels";
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        for (const pid_t tid : tids) WaitUntilThreadGone(tid);
+    }
+    for (int n = 0; n < kRounds * kThreads * kPictures; ++n) {
         EXPECT_EQ(outcome[static_cast<size_t>(n)],
-                  n % 5 == 4 ? "The Susie plug-in crashed (Segmentation fault)" : "ok")
+                  bad(n) ? "The Susie plug-in crashed (Segmentation fault)" : "ok")
             << "picture " << n;
     }
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,9 @@ RGBQuad GrayPixel(int x, int y) {
     return RGBQuad{v, v, v, 0};
 }
 RGBQuad PalettePixel(int x, int y) { return PaletteColor(TestIndex(x, y) * 6); }
+
+// The case's label, also in the test's name: the same on every build.
+void PrintTo(const ShippedCase& c, std::ostream* os) { *os << c.label; }
 
 class SpiloadShipped : public testing::TestWithParam<ShippedCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,9 @@ struct StartupCase {
 };
 
 const std::string kNative = "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png";
+
+// The case's label, also in the test's name: the same on every build.
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.label; }
 
 class SpiloadStartup : public testing::TestWithParam<StartupCase> {};
 

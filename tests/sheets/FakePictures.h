@@ -7,6 +7,7 @@
 
 #include "SampleFiles.h"
 #include "platform/Bitmap.h"
+#include "reading/PictureRead.h"
 #include "sheets/PictureLoader.h"
 
 namespace zorvik::test {
@@ -22,14 +23,12 @@ public:
     }
 
     PictureLoader Loader() const {
-        return [pictures = pictures_](Bitmap& target, const std::string& name) {
+        return [pictures = pictures_](const std::string& name, const TSampling& request) {
             auto it = pictures->find(name);
-            if (it == pictures->end()) {
-                target.Clear();
-                return true;
-            }
-            target.Assign(it->second);
-            return false;
+            if (it == pictures->end()) return FailedRead("no such fake picture");
+            Bitmap copy;
+            copy.Assign(it->second);
+            return PictureAsAsked(std::move(copy), request);
         };
     }
 

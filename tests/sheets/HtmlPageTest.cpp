@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "FakePictures.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "sheets/HtmlPage.h"
@@ -38,6 +39,26 @@ TEST(HtmlEscaping, Table) {
     }
     EXPECT_EQ(PercentDecode("50%-%zz%4"), "50%-%zz%4");  // stray '%' kept
     EXPECT_EQ(PageFileName("/my.files/THUMB-00000.jpg"), "/my.files/THUMB-00000.html");
+}
+
+// A page links back only to a page beside it: a link that leads into another folder (a '/' in
+// it, also percent-encoded) or is no page name is refused, so the walk that adds the Next links
+// never writes outside the output folder.
+TEST(HtmlBackLink, TakesABareNameInTheSameFolderOnly) {
+    StringList page;
+    AddHtmlBack(page, "/out/my \"prev\" page#1.html");
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(BackLinkTarget(page[0]), "my \"prev\" page#1.html");
+
+    const auto line = [](const std::string& href) {
+        return "<!-- Back  --><H3><CENTER><A HREF= \"" + href + "\" >Back</A></CENTER></H3>";
+    };
+    EXPECT_EQ(BackLinkTarget(line("THUMB-00003.html")), "THUMB-00003.html");
+    for (const std::string bad : {"../up.html", "sub/p.html", "/etc/passwd", "a%2Fb.html",
+                                  "%2E%2E%2Fup.html", "..", ".", ""}) {
+        EXPECT_THROW(BackLinkTarget(line(bad)), EFileError) << bad;
+    }
+    EXPECT_THROW(BackLinkTarget("<H3><CENTER>Back</CENTER></H3>"), EFileError);
 }
 
 // A Make run with pages over pictures named in dir/pics, into dir/out.

@@ -158,7 +158,8 @@ RunRecord MakeRun(const StringList& pictures, const std::string& out, int jobs, 
         run.events.push_back("progress " + std::to_string(position) + "/" +
                              std::to_string(maximum));
     };
-    callbacks.placed = [&](const Bitmap& picture, const TFitBounds& f, const std::string& name) {
+    callbacks.placed = [&](const TPictureRead& read, const TFitBounds& f, const std::string& name) {
+        const Bitmap& picture = read.picture;
         const std::lock_guard lock(mutex);
         run.events.push_back("placed " + std::filesystem::path(name).filename().string() + " " +
                              std::to_string(f.left) + "," + std::to_string(f.top) + "," +
@@ -170,19 +171,18 @@ RunRecord MakeRun(const StringList& pictures, const std::string& out, int jobs, 
         const std::lock_guard lock(mutex);
         run.events.push_back("status " + text);
     };
-    callbacks.sheetDone = [&](const std::string& line) {
+    callbacks.sheetDone = [&](const std::string& line, const TSheetRecord&) {
         const std::lock_guard lock(mutex);
         run.events.push_back("done " + line);
     };
-    PictureLoader loader = [whole](Bitmap& target, const std::string& name) {
-        // Whole: the same look, but no sampling asked for.
-        TSampling* sampling = target.Sampling;
+    PictureLoader loader = [whole](const std::string& name, const TSampling& request) {
+        if (!whole) return ReadPicture(name, nullptr, request);
+        // Whole: the same look, but no sampling asked of the reader.
         TSampling lookOnly;
-        lookOnly.look = sampling->look;
-        if (whole) target.Sampling = &lookOnly;
-        const bool failed = LoadPicture(target, name);
-        target.Sampling = sampling;
-        return failed;
+        lookOnly.look = request.look;
+        TPictureRead read = ReadPicture(name, nullptr, lookOnly);
+        if (read.Failed()) return read;
+        return PictureAsAsked(std::move(read.picture), request);
     };
     TSheetMaker maker(options, pictures, loader, callbacks);
     const TMakeResult result = maker.Make();

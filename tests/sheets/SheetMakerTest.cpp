@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "FakePictures.h"
 #include "platform/Canvas.h"
@@ -111,8 +113,9 @@ TEST(SheetMaker, ViewOnlyStartsAtTheCaret) {
         s.options.outputFolder = "";  // View Only needs no output folder
         std::vector<std::string> placed;
         TSheetCallbacks callbacks;
-        callbacks.placed = [&](const Bitmap& picture, const TFitBounds&, const std::string& name) {
-            EXPECT_FALSE(picture.Empty());
+        callbacks.placed = [&](const TPictureRead& read, const TFitBounds&,
+                               const std::string& name) {
+            EXPECT_FALSE(read.picture.Empty());
             placed.push_back(name);
         };
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
@@ -155,7 +158,7 @@ TEST(SheetMaker, MakeStepsThroughTheListSheetBySheet) {
         std::vector<std::string> firstOfSheet;
         int cell = 0;
         TSheetCallbacks callbacks;
-        callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string& name) {
+        callbacks.placed = [&](const TPictureRead&, const TFitBounds&, const std::string& name) {
             if (cell++ % (c.divX * c.divY) == 0) firstOfSheet.push_back(name);
         };
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
@@ -170,6 +173,68 @@ TEST(SheetMaker, MakeStepsThroughTheListSheetBySheet) {
             EXPECT_TRUE(FileExists(dir.File(c.lines[k])));
         }
     }
+}
+
+// Each picture's read comes with it to the placed callback, in list order, and the result of a
+// run keeps its sheets and the pictures it could not read: what the front ends report, for any
+// number of reading threads.
+TEST(SheetMaker, ResultKeepsTheSheetsAndThePicturesNotRead) {
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        Sheet s(6);
+        s.options.divX = 2;
+        s.options.divY = 2;
+        s.options.jobs = jobs;
+        s.options.outputFolder = dir.Path();
+        s.options.makeHtml = true;
+        s.names[1] = "/pics/missing-1.jpg";
+        s.names[4] = "/pics/missing-4.jpg";
+        std::vector<std::string> placed;
+        TSheetCallbacks callbacks;
+        callbacks.placed = [&](const TPictureRead& read, const TFitBounds&,
+                               const std::string& name) {
+            EXPECT_EQ(read.picture.Empty(), read.Failed()) << name;
+            placed.push_back(name + (read.Failed() ? ": " + read.failure : ""));
+        };
+        TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
+        const TMakeResult r = maker.Make();
+        ASSERT_TRUE(r.completed) << r.error;
+        const std::string why = ": no such fake picture";
+        EXPECT_EQ(placed, (std::vector<std::string>{s.names[0], s.names[1] + why, s.names[2],
+                                                    s.names[3], s.names[4] + why, s.names[5]}));
+        ASSERT_EQ(r.unread.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            const int index = k == 0 ? 1 : 4;
+            EXPECT_EQ(r.unread[k].index, index);
+            EXPECT_EQ(r.unread[k].fileName, s.names[static_cast<size_t>(index)]);
+            EXPECT_EQ(r.unread[k].reason, "no such fake picture");
+        }
+        ASSERT_EQ(r.sheets.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            const std::string stem = dir.File("THUMB-0000" + std::to_string(k));
+            EXPECT_EQ(r.sheets[k].fileName, stem + ".jpg");
+            EXPECT_EQ(r.sheets[k].pageName, stem + ".html");
+            EXPECT_TRUE(r.sheets[k].written);
+            EXPECT_EQ(r.sheets[k].reason, "");
+        }
+        EXPECT_EQ(maker.Unread().size(), 2u);
+
+        // View Only keeps its own: from picture 3, only picture 4 is not read.
+        ASSERT_TRUE(maker.ViewOnly(3));
+        ASSERT_EQ(maker.Unread().size(), 1u);
+        EXPECT_EQ(maker.Unread()[0].index, 4);
+    }
+    // A sheet that cannot be written says why, and has no page.
+    Sheet s(1);
+    s.options.outputFolder = "/nonexistent-folder/sheets";
+    const TMakeResult r = TSheetMaker(s.options, s.names, s.pictures.Loader()).Make();
+    ASSERT_EQ(r.sheets.size(), 1u);
+    EXPECT_FALSE(r.sheets[0].written);
+    EXPECT_EQ(r.sheets[0].fileName, "/nonexistent-folder/sheets/THUMB-00000.jpg");
+    EXPECT_EQ(r.sheets[0].reason, "No such file or directory");
+    EXPECT_EQ(r.sheets[0].pageName, "");
+    EXPECT_TRUE(r.unread.empty());
 }
 
 TEST(SheetMaker, SecondSheetOfFiftyHasTwoCells) {
@@ -204,7 +269,9 @@ TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
         StringList status, streamed;
         TSheetCallbacks callbacks;
         callbacks.status = [&](const std::string& t) { status.push_back(t); };
-        callbacks.sheetDone = [&](const std::string& l) { streamed.push_back(l); };
+        callbacks.sheetDone = [&](const std::string& l, const TSheetRecord&) {
+            streamed.push_back(l);
+        };
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         const TMakeResult r = maker.Make();
         EXPECT_TRUE(r.completed) << r.error;
@@ -291,10 +358,12 @@ TEST(SheetMaker, AStoppedRunKeepsTheWrittenSheetsWithTheirPagesChained) {
         int placed = 0;
         StringList streamed;
         TSheetCallbacks callbacks;
-        callbacks.placed = [&](const Bitmap&, const TFitBounds&, const std::string&) {
+        callbacks.placed = [&](const TPictureRead&, const TFitBounds&, const std::string&) {
             if (placed++ == c.at) stop.Cancel();
         };
-        callbacks.sheetDone = [&](const std::string& l) { streamed.push_back(l); };
+        callbacks.sheetDone = [&](const std::string& l, const TSheetRecord&) {
+            streamed.push_back(l);
+        };
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         maker.SetCancelToken(&stop);
         const TMakeResult r = maker.Make();

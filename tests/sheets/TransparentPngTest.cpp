@@ -26,8 +26,8 @@ TEST(TransparentPng, SheetBackgroundShowsThrough) {
     const std::string jpeg = dir.File("whole.jpg");
     samples::WritePng(png, picture, hole);
     samples::WriteJpeg(jpeg, samples::MakeSolid(80, 80, hole), 95);
-    Bitmap probe;
-    if (BuiltInPictureLoader()(probe, png)) GTEST_SKIP() << "the PNG reader cannot read it yet";
+    if (BuiltInPictureLoader()(png, TSampling{}).Failed())
+        GTEST_SKIP() << "the PNG reader cannot read it yet";
 
     TSheetOptions o;
     o.backgroundColor = RGBColor(0, 200, 0);
