@@ -555,10 +555,9 @@ TEST_P(BmpAlphaTest, DeclaredAlphaIsCompositedOverTheBackground) {
     TSampling sampling;
     sampling.look = AllOn(olive);
     sampling.drawSize = [](int, int) { return std::pair{3, 2}; };
-    Bitmap target;
-    target.Sampling = &sampling;
-    ASSERT_FALSE(LoadPicture(target, dir.File("a.bmp")));
-    ExpectNear(Rgb(target, 1, 1), c.overOlive, 1, "sampled");
+    TPictureRead read = ReadPicture(dir.File("a.bmp"), nullptr, sampling);
+    ASSERT_FALSE(read.Failed()) << read.failure;
+    ExpectNear(Rgb(read.picture, 1, 1), c.overOlive, 1, "sampled");
     TPictureLook off = AllOn(olive);
     off.blendAlpha = false;
     EXPECT_EQ(Rgb(Load(dir.File("a.bmp"), off), 2, 2), c.stored);

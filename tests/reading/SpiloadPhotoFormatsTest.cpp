@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,17 +147,13 @@ public:
         TSampling sampling;
         sampling.look.autoOrient = sampling.look.colorManage = sampling.look.blendAlpha = true;
         sampling.look.background = background;
-        Bitmap target;
-        target.Sampling = &sampling;
-        std::string why;
-        const bool failed = LoadPicture(target, file, world_->Susie(), &why);
-        target.Sampling = nullptr;
+        TPictureRead read = ReadPicture(file, world_->Susie(), sampling);
         if (reason != nullptr) {
-            *reason = why;
+            *reason = read.failure;
         } else {
-            EXPECT_FALSE(failed) << file << ": " << why;
+            EXPECT_FALSE(read.Failed()) << file << ": " << read.failure;
         }
-        return target;
+        return std::move(read.picture);
     }
     TStartup& World() { return *world_; }
 

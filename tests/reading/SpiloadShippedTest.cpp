@@ -17,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -585,12 +586,9 @@ Bitmap ReadShown(TStartup& world, const std::string& file, TColor background, bo
     TSampling sampling;
     sampling.look.autoOrient = sampling.look.colorManage = sampling.look.blendAlpha = shown;
     sampling.look.background = background;
-    Bitmap target;
-    target.Sampling = &sampling;
-    std::string reason;
-    EXPECT_FALSE(LoadPicture(target, file, world.Susie(), &reason)) << file << ": " << reason;
-    target.Sampling = nullptr;
-    return target;
+    TPictureRead read = ReadPicture(file, world.Susie(), sampling);
+    EXPECT_FALSE(read.Failed()) << file << ": " << read.failure;
+    return std::move(read.picture);
 }
 
 struct TShippedWorld {
