@@ -139,7 +139,7 @@ const TSpiHelloReply& TSpiHelper::Start() {
     // Its pid is taken only when it is a child of this process (else it is no relay of ours);
     // WNOWAIT leaves it to be reaped by Stop.
     siginfo_t info{};
-    if (relay.magic != kRelayMagic || relay.pid <= 0 ||
+    if (relay.magic != kRelayMagic || relay.pid <= 0 || relay.pid == pid_ ||
         waitid(P_PID, static_cast<id_t>(relay.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
         Fail("The Susie plug-in helper answered out of turn");
     }

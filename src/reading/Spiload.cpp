@@ -271,8 +271,8 @@ std::string TSpiload::IsolationText() const {
     };
     add(kIsolatedNamespaces, "namespaces");
     add(kIsolatedSeccomp, "system-call filter");
+    add(kIsolatedLandlock, "landlock");
     add(kIsolatedLimits, "memory and CPU limits");
-    add(kIsolatedLandlock, "no file-system access");
     return "helper process" + (text.empty() ? std::string() : " (" + text + ")");
 }
 
