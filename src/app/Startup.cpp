@@ -16,8 +16,8 @@ TStartup TStartup::ForProgram(const std::string& programPath, const std::string&
                     DefaultOutputFolder(programPath, explicitHome));
 }
 
-void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) const {
-    LoadSettings(home_, options, window);
+std::string TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) const {
+    return LoadSettings(home_, options, window);
 }
 
 bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const {

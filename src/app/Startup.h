@@ -35,9 +35,10 @@ public:
     const std::string& StatusText() const { return status_; }
     const std::string& OutputFolder() const { return outputFolder_; }
 
-    // The settings file of the home folder (see Settings.h): reading never fails, writing
-    // returns false on failure.
-    void ReadSettings(TSheetOptions& options, TSavedWindowState& window) const;
+    // The settings file of the home folder (see Settings.h): reading never fails but returns why
+    // a file that is there was not read (empty when it was, or there is none); writing returns
+    // false when nothing was written.
+    std::string ReadSettings(TSheetOptions& options, TSavedWindowState& window) const;
     bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) const;
 
     // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.
