@@ -25,9 +25,6 @@ namespace zorvik::spihelper {
 // The helper's command line: program, the socket's descriptor number, the address-space limit
 // in bytes, the CPU seconds per call, then the full names of the plug-in files.
 inline constexpr int kFirstPluginArgument = 4;
-// The relay's command line (the worker starts it): program, this word, the descriptor numbers of
-// the host's socket and of the worker's.
-inline constexpr const char* kRelayArgument = "--relay";
 // Longest file name a request carries (a longer one is refused before the helper is asked).
 inline constexpr uint32_t kMaxNameBytes = 4096;
 inline constexpr int kInfoBufferSize = 128;

@@ -17,8 +17,7 @@
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiSocket.h"
 #include "reading/SpiTransferArea.h"
-
-extern char** environ;
+#include "spihost/Sandbox.h"
 
 namespace zorvik::spihelper {
 
@@ -81,18 +80,12 @@ bool PassOn(int host, int worker, const TSpiRequest& request, int pictureFd) {
 }  // namespace
 
 bool StartRelay(int hostSocket) {
+    if (hostSocket == kRelayChannel) return false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    const std::string host = std::to_string(hostSocket);
-    const std::string channel = std::to_string(kRelayChannel);
-    char program[] = "zorvik-spi-host";
-    char relay[sizeof("--relay")];
-    std::strcpy(relay, kRelayArgument);
-    char* argv[] = {program, relay, const_cast<char*>(host.c_str()),
-                    const_cast<char*>(channel.c_str()), nullptr};
-
-    // A sibling of this process rather than a child, so that the host reaps both. A plain
-    // system call, so the child runs no library code before it starts the program anew.
+    // A sibling of this process rather than a child, so that the host reaps both. A copy of this
+    // process as it is now: one thread, no plug-in and none of their libraries loaded; it goes on
+    // with the relay's work only.
     const long pid = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
     if (pid < 0) {
         close(pair[0]);
@@ -100,13 +93,16 @@ bool StartRelay(int hostSocket) {
         return false;
     }
     if (pid == 0) {
-        if (pair[1] == kRelayChannel) {
-            syscall(SYS_fcntl, kRelayChannel, F_SETFD, 0);
-        } else if (syscall(SYS_dup3, pair[1], kRelayChannel, 0) != kRelayChannel) {
-            syscall(SYS_exit_group, 127);
+        // The channel takes its number; nothing else of the worker's stays open (the plug-in
+        // files, the worker's end).
+        if (pair[1] != kRelayChannel && dup3(pair[1], kRelayChannel, 0) != kRelayChannel) _exit(1);
+        for (int fd = 3; fd < kRelayChannel; ++fd) {
+            if (fd != hostSocket) close(fd);
         }
-        syscall(SYS_execve, "/proc/self/exe", argv, environ);
-        syscall(SYS_exit_group, 127);
+        syscall(SYS_close_range, static_cast<unsigned>(kRelayChannel + 1), ~0U, 0U);
+        CloseInRelay(hostSocket, kRelayChannel);
+        RunRelay(hostSocket, kRelayChannel);
+        _exit(0);
     }
     close(pair[1]);
     // The channel takes the socket's place; the host's socket lives on in the relay only.

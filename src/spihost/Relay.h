@@ -9,10 +9,12 @@
 // the helper, and the host starts a new one.
 namespace zorvik::spihelper {
 
-// Starts the relay with the host's socket: a process of this program, made a child of this
-// process's parent (the host, which reaps it), given a new channel to this process. The channel
-// takes the socket's descriptor number here, so the socket itself is gone from this process.
-// False when the relay could not be started (the socket is then still here).
+// Starts the relay with the host's socket: a copy of this process, made a child of this process's
+// parent (the host, which reaps it), which closes itself in (CloseInRelay) and runs RunRelay. It
+// must be started while this process has one thread and before any plug-in or library of theirs
+// is loaded. Its channel to this process takes the socket's descriptor number here, so the
+// socket itself is gone from this process. False when the relay could not be started (the socket
+// is then still here).
 bool StartRelay(int hostSocket);
 
 // The relay's work, until the host or the worker goes, or the worker breaks the turn.

@@ -43,8 +43,9 @@ uint32_t EnterNamespaces();
 // kIsolatedSeccomp no plug-in may be loaded.
 uint32_t CloseInWorker(int socket, uint64_t addressSpaceBytes, int maxFiles);
 
-// Closes the relay in the same way, with its own filter: hostSocket and workerSocket are the
-// descriptors it speaks on. A call outside its filter ends it.
+// Closes the relay in (it shares the worker's namespaces): limits, no new privileges, landlock,
+// and its own filter: hostSocket and workerSocket are the descriptors it speaks on. A call
+// outside its filter ends it.
 uint32_t CloseInRelay(int hostSocket, int workerSocket);
 
 // The file of the current step: its name as the plug-ins open it and a descriptor of it (-1 when

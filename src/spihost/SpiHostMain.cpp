@@ -4,8 +4,7 @@
 // (Relay.h), loads the trusted libraries the plug-ins need, closes itself in (Sandbox.h), and only
 // then loads the plug-ins; then it answers the host's requests (reading/SpiHelperProtocol.h)
 // through the relay, one at a time, until the relay goes. Whatever a plug-in does wrong ends at
-// most this process; the host then fails that one read. Started with kRelayArgument, this
-// program is the relay.
+// most this process; the host then fails that one read.
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -226,18 +225,19 @@ int RunWorker(int argc, char** argv) {
     const int maxFiles = AllowFiles(count);
     std::vector<int> files(static_cast<size_t>(count), -1);
     for (int i = 0; i < count; ++i) files[static_cast<size_t>(i)] = OpenPluginFile(paths[i]);
+    // Closed in before any plug-in code runs: namespaces while this is the only thread (the
+    // relay shares them), then the system's libraries the plug-ins need (their constructors may
+    // start threads), then limits, landlock and the filter on every thread. The libraries are
+    // found first: in its own user namespace root's files no longer show root as their owner.
+    const std::vector<std::string> libraries = TrustedLibrariesNeeded(files);
+    uint32_t isolation = EnterNamespaces();
     // From here on this process speaks to the relay only, never to the host.
     if (!StartRelay(socket)) return 1;
+    LoadLibraries(libraries);
 
     auto hello = std::make_unique<TSpiHelloReply>();
     hello->magic = kHelloMagic;
     hello->count = static_cast<uint32_t>(count);
-    // Closed in before any plug-in code runs: namespaces while this is the only thread, then the
-    // system's libraries the plug-ins need (their constructors may start threads), then limits,
-    // landlock and the filter on every thread.
-    const std::vector<std::string> libraries = TrustedLibrariesNeeded(files);
-    uint32_t isolation = EnterNamespaces();
-    LoadLibraries(libraries);
     isolation |= CloseInWorker(socket, addressSpace, maxFiles);
     DefaultFatalSignals();
     hello->isolation = isolation;
@@ -270,23 +270,7 @@ int RunWorker(int argc, char** argv) {
     return 0;
 }
 
-int RunRelayProgram(int argc, char** argv) {
-    if (argc != 4) return 2;
-    const int host = std::atoi(argv[2]);
-    const int worker = std::atoi(argv[3]);
-    // Nothing else of the worker's comes along.
-    syscall(SYS_close_range, static_cast<unsigned>(std::max(host, worker) + 1), ~0U, 0U);
-    EnterNamespaces();
-    CloseInRelay(host, worker);
-    RunRelay(host, worker);
-    _exit(0);
-}
-
 }  // namespace
 }  // namespace zorvik::spihelper
 
-int main(int argc, char** argv) {
-    using namespace zorvik::spihelper;
-    if (argc >= 2 && std::strcmp(argv[1], kRelayArgument) == 0) return RunRelayProgram(argc, argv);
-    return RunWorker(argc, argv);
-}
+int main(int argc, char** argv) { return zorvik::spihelper::RunWorker(argc, argv); }

@@ -9,7 +9,7 @@
 //   unsealed    an area without seals       pipe       a pipe in place of the area
 //   turn        an area with a failed read  unsent     an area announced, none sent
 //   sequence    the reply numbered as another request
-//   extra       a good reply, then a message out of turn
+//   extra       a good reply, then a message out of turn (and "extra" in the log once sent)
 //   notice      the relay's notice that the worker spoke out of turn, at its first start only
 #include <fcntl.h>
 #include <sched.h>
@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
         }
         SendSpiMessage(socket, &reply, sizeof(reply), area);
         if (area >= 0) close(area);
-        if (what == "extra") SendSpiMessage(socket, "out of turn", 12, -1);
+        if (what == "extra") {
+            SendSpiMessage(socket, "out of turn", 12, -1);
+            if (const char* log = std::getenv("ZORVIK_FAKE_HELPER_LOG")) {
+                std::ofstream(log, std::ios::app) << "extra\n";
+            }
+        }
     }
 }

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -87,22 +89,32 @@ TEST(SpiHelperReplies, AnAreaAsAnnouncedIsMappedAndKeptForTheNextCall) {
     }
 }
 
+// Waits until the log holds text (the fake helper writes it after it did something).
+void AwaitLog(const std::string& log, const std::string& text) {
+    for (int i = 0; i < 10000 && test::ReadFileText(log).find(text) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A message waiting before a call (the helper spoke between calls), and the relay's notice that
 // the worker did: the call goes to a fresh helper and is answered.
 TEST(SpiHelperReplies, AHelperThatSpokeOutOfTurnIsReplacedAndTheCallAnswered) {
     for (const char* what : {"extra", "notice"}) {
         SCOPED_TRACE(what);
         test::TempDir dir;
-        const std::string log = dir.File("starts");
+        const std::string log = dir.File("log");
         setenv("ZORVIK_FAKE_HELPER_LOG", log.c_str(), 1);
         TSpiHelper helper(FakeHelper(), {what});
         for (int call = 0; call < 2; ++call) {
             TSpiRequest request = ReadRequest();
             EXPECT_EQ(helper.Call(request, -1).status, TSpiReadStatus::Ok);
             EXPECT_EQ(helper.Area().size(), size_t{1} << 20);
+            if (call == 0 && std::string(what) == "extra") AwaitLog(log, "extra\n");
         }
         unsetenv("ZORVIK_FAKE_HELPER_LOG");
-        EXPECT_EQ(test::ReadFileText(log), "start\nstart\n");
+        const std::string starts =
+            std::string(what) == "extra" ? "start\nextra\nstart\n" : "start\nstart\n";
+        EXPECT_EQ(test::ReadFileText(log).substr(0, starts.size()), starts);
     }
 }
 
