@@ -251,6 +251,14 @@ void TSpiHelper::Receive(void* data, size_t size, int* fd) {
 
 std::string TSpiHelper::EndReason() {
     if (pid_ <= 0) return "The Susie plug-in helper is not running";
+    // The relay ends by itself when the worker does; a relay ended by a signal is the cause.
+    siginfo_t relay{};
+    if (relayPid_ > 0 &&
+        waitid(P_PID, static_cast<id_t>(relayPid_), &relay, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        relay.si_pid == relayPid_ && (relay.si_code == CLD_KILLED || relay.si_code == CLD_DUMPED)) {
+        Stop();
+        return "The Susie plug-in helper's relay ended (" + SignalText(relay.si_status) + ")";
+    }
     // The socket closes as the process exits; give it a moment to become waitable.
     int status = 0;
     pid_t done = 0;

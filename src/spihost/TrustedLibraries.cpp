@@ -27,9 +27,10 @@ std::string RealPath(const std::string& path) {
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
-std::string Folder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+// True when path lies in folder or a folder below it.
+bool Within(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
 }  // namespace
@@ -60,10 +61,13 @@ std::string TrustedLibraryPath(const std::string& name) {
     }
     for (const std::string& folder : SystemLibraryFolders()) {
         const std::string file = RealPath(folder + "/" + name);
+        // A link may lead elsewhere: the file itself must lie in one of the folders or below
+        // (the system keeps some libraries in folders of their own, chosen by its alternatives).
+        bool inside = false;
+        for (const std::string& r : real) inside = inside || Within(file, r);
         struct stat st {};
-        // A link may lead elsewhere: the file itself must lie in one of the folders.
-        if (file.empty() || real.count(Folder(file)) == 0 || stat(file.c_str(), &st) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        if (!inside || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
             continue;
         }
         return file;

@@ -17,7 +17,8 @@ namespace zorvik::spihelper {
 std::vector<std::string> SystemLibraryFolders();
 
 // The full name of the library file name in the system's library folders; empty when there is
-// none, or none that is a regular root-owned file writable by nobody else.
+// none, or none that is a regular root-owned file writable by nobody else and lies, links
+// followed, in one of those folders or below.
 std::string TrustedLibraryPath(const std::string& name);
 
 // The full names of the trusted libraries the plug-in files (open descriptors) need. Found before

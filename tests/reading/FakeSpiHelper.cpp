@@ -11,6 +11,7 @@
 //   sequence    the reply numbered as another request
 //   extra       a good reply, then a message out of turn (and "extra" in the log once sent)
 //   notice      the relay's notice that the worker spoke out of turn, at its first start only
+//   relay-crash the relay is killed; at the first request the worker ends once the relay is gone
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -35,18 +36,24 @@ using namespace zorvik::spihelper;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
-// A sibling process that lives as long as this one, standing in for the relay.
-pid_t StartRelay() {
+// A sibling process standing in for the relay: it lives as long as this one, or crashes at once;
+// *gone then becomes readable (at its end) when it is gone.
+pid_t StartRelay(bool crash, int* gone) {
     int p[2];
-    if (pipe(p) != 0) return -1;
+    int q[2];
+    if (pipe(p) != 0 || pipe(q) != 0) return -1;
     const long pid = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
     if (pid == 0) {
         char c;
         syscall(SYS_close, p[1]);
+        syscall(SYS_close, q[0]);
+        if (crash) syscall(SYS_kill, syscall(SYS_getpid), SIGKILL);
         syscall(SYS_read, p[0], &c, 1);  // returns when this process is gone
         syscall(SYS_exit_group, 0);
     }
     close(p[0]);
+    close(q[1]);
+    *gone = q[0];
     return static_cast<pid_t>(pid);
 }
 
@@ -73,7 +80,8 @@ int main(int argc, char** argv) {
         firstStart = !in.good() || in.peek() == std::ifstream::traits_type::eof();
         std::ofstream(log, std::ios::app) << "start\n";
     }
-    const TSpiRelayHello relay{kRelayMagic, StartRelay()};
+    int relayGone = -1;
+    const TSpiRelayHello relay{kRelayMagic, StartRelay(what == "relay-crash", &relayGone)};
     SendSpiMessage(socket, &relay, sizeof(relay), -1);
     auto hello = std::make_unique<TSpiHelloReply>();
     hello->magic = kHelloMagic;
@@ -93,6 +101,12 @@ int main(int argc, char** argv) {
         reply.infoBytes = 40;
         reply.bitsBytes = 16;
         int area = -1;
+        if (what == "relay-crash") {
+            char c;
+            while (read(relayGone, &c, 1) > 0) {
+            }
+            return 0;
+        }
         if (what == "notice" && firstStart) {
             reply.sequence = 0;
             reply.status = TSpiReadStatus::OutOfTurn;

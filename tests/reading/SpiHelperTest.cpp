@@ -60,6 +60,7 @@ TEST(SpiHelperReplies, AnAreaOrReplyThatIsNotAsAnnouncedIsRefusedUnmapped) {
         {"turn", refused + "a transfer area out of turn"},
         {"unsent", refused + "a transfer area announced but not sent"},
         {"sequence", "The Susie plug-in helper answered out of turn"},
+        {"relay-crash", "The Susie plug-in helper's relay ended (Killed)"},
     };
     const long before = ResidentMiB();
     for (const Case& c : cases) {
