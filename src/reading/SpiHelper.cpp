@@ -241,7 +241,8 @@ void TSpiHelper::Receive(void* data, size_t size, int* fd) {
         if (p[0].revents != 0) break;
     }
     const ssize_t got = ReceiveSpiMessage(socket_, data, size, fd);
-    if (got == 0) Fail(EndReason());
+    // Gone, or reset as it went with our request unread: why it ended is the reason.
+    if (got == 0 || (got < 0 && errno != EMSGSIZE)) Fail(EndReason());
     if (got != static_cast<ssize_t>(size)) {
         if (*fd >= 0) close(*fd);
         *fd = -1;

@@ -62,7 +62,9 @@ bool PassOn(int host, int worker, const TSpiRequest& request, int pictureFd) {
     TSpiReply reply{};
     int areaFd = -1;
     const ssize_t got = ReceiveSpiMessage(worker, &reply, sizeof(reply), &areaFd);
-    if (got == 0) return false;
+    // The worker is gone (killed with the request unread, its socket reset): the host hears it
+    // from the closed socket and asks why.
+    if (got == 0 || (got < 0 && errno != EMSGSIZE)) return false;
     const std::string refused = got != static_cast<ssize_t>(sizeof(reply))
                                     ? std::string("an answer out of turn")
                                     : CheckReply(request, reply, areaFd);

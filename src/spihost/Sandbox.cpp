@@ -346,6 +346,8 @@ bool InstallRelayFilter(int hostSocket, int workerSocket) {
     filter.Allow({"poll", "ppoll", "close", "fstat", "brk", "mmap", "munmap", "mremap", "madvise",
                   "futex", "rt_sigreturn", "rt_sigprocmask", "getpid", "gettid", "exit",
                   "exit_group", "restart_syscall", "clock_gettime"});
+    // Its own signal stack, which a sanitizer's runtime looks at as the process ends.
+    filter.Allow({"sigaltstack"});
     // The transfer area's checks: its seals and its size (fstat arrives as an empty path).
     filter.Add(SCMP_ACT_ALLOW, "fcntl", {SCMP_A1(SCMP_CMP_EQ, F_GET_SEALS)});
     filter.Add(SCMP_ACT_ALLOW, "newfstatat",
