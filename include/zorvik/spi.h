@@ -15,6 +15,14 @@
  * owns them once they are handed over and releases them with free. The host cannot know the size
  * of a malloc'd block, so it relies on the layout promised below and computes the sizes from the
  * header; a plug-in that hands over less memory than its header promises is broken.
+ *
+ * Sandbox: by default the host runs its plug-ins in a helper process that closes itself in before
+ * it loads them, so a plug-in's constructors already run there. A plug-in may need (DT_NEEDED)
+ * only libraries of the system's library folders (/lib, /usr/lib and their multiarch folders),
+ * which the helper loads first; a library beside the plug-in, or found through its RPATH or
+ * RUNPATH, cannot be loaded. Inside, a plug-in may compute, allocate memory, start threads and
+ * read the picture of the current call (through the file name it is given); opening any other
+ * file, sockets, new processes and signals to other processes fail.
  */
 #ifndef ZORVIK_SPI_H
 #define ZORVIK_SPI_H

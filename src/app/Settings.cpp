@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "app/Settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "platform/SafeFileWriter.h"
 
@@ -40,6 +46,30 @@ std::string Flag(bool on) { return on ? "1" : "0"; }
 
 // A line break inside a text value would shift every later line; the value is cut there.
 std::string OneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+// The file a name stands for: the name itself, or a symbolic link's target, followed link by
+// link. Empty for a loop of links or a link that cannot be read.
+std::string LinkTarget(const std::string& fileName) {
+    constexpr int kMaxLinks = 40;  // as the kernel follows them
+    std::filesystem::path path = fileName;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path.string();
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) return "";
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return "";
+}
+
+// True when a file is there that is not ours to replace: one LoadSettings would not have read,
+// or, through a link, a file of another user.
+bool NotOurs(const std::string& fileName) {
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) != 0) return errno != ENOENT;
+    return !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes ||
+           access(fileName.c_str(), R_OK) != 0 || st.st_uid != geteuid();
+}
 
 }  // namespace
 
@@ -138,26 +168,43 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     }
 }
 
-StringList ReadSettingsLines(const std::string& homeFolder) {
+StringList ReadSettingsLines(const std::string& homeFolder, std::string* problem) {
+    const std::string fileName = SettingsFileName(homeFolder);
+    if (problem != nullptr) problem->clear();
     try {
-        return LoadStringsFromFile(SettingsFileName(homeFolder), kMaxSettingsBytes);
-    } catch (const std::exception&) {
-        return {};  // no file or unreadable: every value keeps its default
+        return LoadStringsFromFile(fileName, kMaxSettingsBytes);
+    } catch (const std::exception& e) {
+        // No file (the first run) keeps every default quietly; a file that is there but cannot be
+        // read keeps them too, and is reported, so that its loss is not a surprise.
+        struct stat st {};
+        if (stat(fileName.c_str(), &st) != 0 && errno == ENOENT) return {};
+        if (problem != nullptr) {
+            try {
+                *problem = std::string(e.what()) +
+                           "; the settings were not read and the file is left as it is";
+            } catch (...) {
+            }
+        }
+    } catch (...) {
     }
+    return {};
 }
 
-void LoadSettings(const std::string& homeFolder, TSheetOptions& options,
-                  TSavedWindowState& window) {
-    ApplySettingsLines(ReadSettingsLines(homeFolder), options, window);
+std::string LoadSettings(const std::string& homeFolder, TSheetOptions& options,
+                         TSavedWindowState& window) {
+    std::string problem;
+    ApplySettingsLines(ReadSettingsLines(homeFolder, &problem), options, window);
+    return problem;
 }
 
 bool SaveSettings(const std::string& homeFolder, const TSheetOptions& options,
                   const TSavedWindowState& window) {
     try {
+        const std::string target = LinkTarget(SettingsFileName(homeFolder));
+        if (target.empty() || NotOurs(target)) return false;
         const std::string text = JoinLines(SettingsLines(options, window));
         const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-        return WriteFileReplacing(SettingsFileName(homeFolder),
-                                  std::span<const uint8_t>(bytes, text.size()));
+        return WriteFileReplacing(target, std::span<const uint8_t>(bytes, text.size()));
     } catch (const std::exception&) {
         return false;  // out of memory while building the text: nothing written
     }

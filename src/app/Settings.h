@@ -52,16 +52,22 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
 // are. Never throws.
 void ApplySettingsLines(const StringList& lines, TSheetOptions& options, TSavedWindowState& window);
 
-// The lines of homeFolder's settings file; none when it cannot be read. Never throws.
-StringList ReadSettingsLines(const std::string& homeFolder);
+// The lines of homeFolder's settings file; none when it cannot be read. problem, when given,
+// receives why a file that is there was not read (as LoadSettings returns it). Never throws.
+StringList ReadSettingsLines(const std::string& homeFolder, std::string* problem = nullptr);
 
 // Reads homeFolder's settings file into options and window (ApplySettingsLines); nothing changes
-// when the file cannot be read. Never throws.
-void LoadSettings(const std::string& homeFolder, TSheetOptions& options, TSavedWindowState& window);
+// when the file cannot be read. Returns why a file that is there was not read (too large, not a
+// regular file, unreadable), for the user: SaveSettings then leaves that file as it is. Empty
+// when it was read or there is none. Never throws.
+std::string LoadSettings(const std::string& homeFolder, TSheetOptions& options,
+                         TSavedWindowState& window);
 
 // Writes the settings file through a temporary file in the same folder renamed over the old one,
-// so a failure at any point leaves an existing file as it was. Returns false on failure (the
-// program itself ignores it); never throws.
+// so a failure at any point leaves an existing file as it was. A symbolic link at the name is
+// written through: its target (followed link by link) takes the new file, and the link stays, as
+// the user made it. A file that LoadSettings would not read, or one of another user, is left as
+// it is. Returns false when nothing was written (the program itself ignores it); never throws.
 bool SaveSettings(const std::string& homeFolder, const TSheetOptions& options,
                   const TSavedWindowState& window);
 

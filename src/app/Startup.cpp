@@ -16,9 +16,10 @@ TStartup TStartup::ForProgram(const std::string& programPath, const std::string&
                     DefaultOutputFolder(programPath, explicitHome));
 }
 
-void TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) {
-    if (!settingsLines_) settingsLines_ = ReadSettingsLines(home_);
+std::string TStartup::ReadSettings(TSheetOptions& options, TSavedWindowState& window) {
+    if (!settingsLines_) settingsLines_ = ReadSettingsLines(home_, &settingsProblem_);
     ApplySettingsLines(*settingsLines_, options, window);
+    return settingsProblem_;
 }
 
 bool TStartup::WriteSettings(const TSheetOptions& options, const TSavedWindowState& window) {

@@ -34,10 +34,11 @@ public:
     const std::string& StatusText() const { return status_; }
     const std::string& OutputFolder() const { return outputFolder_; }
 
-    // The settings file of the home folder (see Settings.h): reading never fails, writing
-    // returns false on failure. The file is read once, at the first use (here or in
+    // The settings file of the home folder (see Settings.h): reading never fails but returns why
+    // a file that is there was not read (empty when it was, or there is none); writing returns
+    // false when nothing was written. The file is read once, at the first use (here or in
     // OpenReadingWorld); later reads apply the same lines, until WriteSettings writes new ones.
-    void ReadSettings(TSheetOptions& options, TSavedWindowState& window);
+    std::string ReadSettings(TSheetOptions& options, TSavedWindowState& window);
     bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window);
 
     // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.
@@ -68,6 +69,7 @@ private:
     std::string status_;
     bool worldOpened_ = false;
     std::optional<StringList> settingsLines_;  // the settings file as read; nullopt: not yet
+    std::string settingsProblem_;              // why a file that is there was not read
 };
 
 }  // namespace zorvik

@@ -40,7 +40,8 @@ int RunDecode(const DecodeArgs& args) {
     // Shown as on a sheet: the settings' options and background, then the flags.
     TSheetOptions options;
     TSavedWindowState window;
-    startup->ReadSettings(options, window);
+    const std::string unread = startup->ReadSettings(options, window);
+    if (!unread.empty()) cli::PrintError("", "warning: " + unread);
     try {
         output = cli::ResolvePictureOutput(args.output, args.format);
         args.look.Apply(options);

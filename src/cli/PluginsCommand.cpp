@@ -92,6 +92,9 @@ int RunPlugins(const PluginsArgs& args) {
     if (!world->FSpi.LoadFailure().empty()) {
         std::printf("Helper failure: %s\n", world->FSpi.LoadFailure().c_str());
     }
+    if (!world->FSpi.LoadRefusal().empty()) {
+        std::printf("Refused while loading: %s\n", world->FSpi.LoadRefusal().c_str());
+    }
     const auto& plugins = world->FSpi.Plugins();
     std::printf("Plug-ins kept: %zu\n", plugins.size());
     for (const auto& plugin : plugins) {

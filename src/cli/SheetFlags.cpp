@@ -7,6 +7,7 @@
 
 #include "app/HomeFolder.h"
 #include "app/Settings.h"
+#include "cli/CliCommon.h"
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 
@@ -203,7 +204,8 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     TSheetOptions o;
     o.outputFolder = startup.OutputFolder();
     TSavedWindowState window;
-    startup.ReadSettings(o, window);
+    const std::string unread = startup.ReadSettings(o, window);
+    if (!unread.empty()) PrintError("", "warning: " + unread);
     o.Clamp();
 
     if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);

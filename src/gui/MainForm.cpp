@@ -17,6 +17,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
@@ -31,6 +34,13 @@
 namespace zorvik {
 
 namespace {
+
+// The working folder as the system names it (QDir's name of a folder that is not UTF-8 is not).
+std::string CurrentFolderBytes() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? StdStr(QDir::currentPath()) : folder.string();
+}
 
 QLabel* AddLabel(const char* text, int x, int y, QWidget* parent, bool italic = false) {
     auto* label = new QLabel(text, parent);
@@ -337,9 +347,9 @@ TSheetOptions TMainForm::Options() const {
     o.divY = UpDown2->Position();
     o.space = Space->value();
     o.showFileName = ShowFileName->isChecked();
-    o.prefix = StdStr(Prefix->text());
+    o.prefix = KeptBytes(Prefix->text(), prefixBytes_);
     o.autoPrefix = AutoCheckBox->isChecked();
-    o.outputFolder = StdStr(OutpuFolder->text());
+    o.outputFolder = KeptBytes(OutpuFolder->text(), folderBytes_);
     o.makeHtml = MakeHtml->isChecked();
     o.jpegQuality = JPEGQuarity->value();
     o.grayScale = GrayScale->isChecked();
@@ -357,9 +367,19 @@ TSheetOptions TMainForm::Options() const {
     return o;
 }
 
+void TMainForm::SetPrefixText(const std::string& text) {
+    prefixBytes_ = text;  // first: setting the text asks for the options
+    Prefix->setText(QStr(text));
+}
+
+void TMainForm::SetOutputFolderText(const std::string& text) {
+    folderBytes_ = text;
+    OutpuFolder->setText(QStr(text));
+}
+
 void TMainForm::ApplyOptions(const TSheetOptions& o) {
-    Prefix->setText(QStr(o.prefix));
-    OutpuFolder->setText(QStr(o.outputFolder));
+    SetPrefixText(o.prefix);
+    SetOutputFolderText(o.outputFolder);
     // A stored index outside the list keeps entry 0 rather than leaving none selected.
     ComboBox1->setCurrentIndex(o.sizeIndex >= 0 && o.sizeIndex < ComboBox1->count() ? o.sizeIndex
                                                                                     : 0);
@@ -394,7 +414,8 @@ void TMainForm::FormCreate() {
         questions_.ShowWarning(text, caption);
     };
     startup_.OpenReadingWorld(frontEnd);
-    OutpuFolder->setText(QStr(startup_.OutputFolder()));
+    SetOutputFolderText(startup_.OutputFolder());
+    dialogFolderBytes_ = CurrentFolderBytes();
     setAcceptDrops(true);
 }
 
@@ -417,15 +438,20 @@ void TMainForm::FormShow() {
     TSavedWindowState window;
     window.top = y();
     window.left = x();
-    startup_.ReadSettings(options, window);
+    const std::string unread = startup_.ReadSettings(options, window);
     ApplyOptions(options);
+    // A file that is there but was not read is said on the status line (it is left as it is).
+    if (!unread.empty()) ShowStatus(unread);
     // The saved place is the frame's and is restored as such; one that would leave the title
     // bar on no screen (the window could never be reached again) comes onto the nearest one.
     // Before the window manager has framed a window its frame is not known: a generous guess
-    // keeps a place brought onto the screen wholly on it.
+    // keeps a place brought onto the screen wholly on it. The file may hold any number: a place
+    // far beyond every screen is brought near first, where the frame's sums cannot overflow.
+    constexpr int kFar = 1 << 20;
     const QMargins known = FrameMargins(this);
     const QMargins frame = known.isNull() ? QMargins(8, 32, 8, 8) : known;
-    const QRect saved(window.left, window.top, width() + frame.left() + frame.right(),
+    const QRect saved(std::clamp(window.left, -kFar, kFar), std::clamp(window.top, -kFar, kFar),
+                      width() + frame.left() + frame.right(),
                       height() + frame.top() + frame.bottom());
     const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(), frame.top());
     MoveFrame(this, place.topLeft());
@@ -456,7 +482,8 @@ void TMainForm::FormClose() {
     window.left = x();
     window.width = frameGeometry().width();
     window.height = frameGeometry().height();
-    window.pictureFolder = OpenForm ? StdStr(OpenForm->Directory()) : StdStr(QDir::currentPath());
+    window.pictureFolder =
+        OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_) : CurrentFolderBytes();
     startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {

@@ -211,12 +211,21 @@ private:
     void BuildMenus();
     void ListBoxChangedByUser();
     void ShowStatus(const std::string& text);
+    // Set the prefix and output folder edits from bytes, which Options() gives back as they are
+    // while the edit still shows them.
+    void SetPrefixText(const std::string& text);
+    void SetOutputFolderText(const std::string& text);
     void PlaceThumb();
     // Brings the thumbnail window back when the user closed it.
     void ShowThumb();
 
     TModalQuestions& questions_;
     TStartup& startup_;
+    // The bytes the prefix and output folder edits were last set from, and those of the folder
+    // the picture dialog was last set to (the working folder at start-up, at first).
+    std::string prefixBytes_;
+    std::string folderBytes_;
+    std::string dialogFolderBytes_;
     bool shown_ = false;
     bool closed_ = false;
     bool syncing_ = false;

@@ -82,6 +82,7 @@ void TMainForm::AddFromFolder1Click() {
     if (!FStartFolder.empty()) {
         try {
             OpenForm->SetDirectory(QStr(FStartFolder));
+            dialogFolderBytes_ = FStartFolder;
         } catch (const EFileError&) {
             // The folder is gone: the dialog stays where it was.
         }
@@ -94,7 +95,7 @@ void TMainForm::AddFromFolder1Click() {
     const TAddResult result = AddFromPictureDialog(FList, accepted, StdStr(OpenForm->Directory()),
                                                    selected, AutoCheckBox->isChecked());
     SyncListBox();
-    if (result.prefix) Prefix->setText(QStr(*result.prefix));
+    if (result.prefix) SetPrefixText(*result.prefix);
     UpdateCounts();
     ListBox1Click();
     ImageList1Click();
@@ -137,7 +138,7 @@ void TMainForm::WMDropFiles(const StringList& fileNames) {
 
 void TMainForm::ShowAddedNames(const TAddResult& result) {
     SyncListBox();
-    if (result.prefix) Prefix->setText(QStr(*result.prefix));
+    if (result.prefix) SetPrefixText(*result.prefix);
     UpdateCounts();
     ImageList1Click();
     ShowStatus(result.status);

@@ -22,4 +22,11 @@ Font FromQFont(const QFont& qfont, const QColor& color, const Font& base);
 inline QString QStr(const std::string& text) { return QString::fromStdString(text); }
 inline std::string StdStr(const QString& text) { return text.toStdString(); }
 
+// A text shown from bytes and read back: the bytes themselves while the text is what they showed
+// (a name that is not UTF-8 shows with U+FFFD in place of its bad bytes, which must not become
+// another name), else the text as the user changed it.
+inline std::string KeptBytes(const QString& shown, const std::string& bytes) {
+    return QStr(bytes) == shown ? bytes : StdStr(shown);
+}
+
 }  // namespace zorvik

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "platform/InstallPaths.h"
 #include "reading/SpiSocket.h"
+#include "reading/SpiTransferArea.h"
 
 namespace zorvik {
 
@@ -42,8 +44,11 @@ std::string Seconds(int ms) {
 std::string DefaultSpiHelperProgram() { return SpiHelperProgramFor(RunningProgramFile()); }
 
 TSpiHelper::TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths,
-                       TSpiSpawner& spawner)
-    : options_(std::move(options)), paths_(std::move(pluginPaths)), spawner_(spawner) {
+                       TSpiSpawner& spawner, std::vector<uint8_t> expectedFlags)
+    : options_(std::move(options)),
+      paths_(std::move(pluginPaths)),
+      expectedFlags_(std::move(expectedFlags)),
+      spawner_(spawner) {
     if (options_.helperProgram.empty()) options_.helperProgram = DefaultSpiHelperProgram();
 }
 
@@ -54,6 +59,15 @@ void TSpiHelper::Spawn() {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
                                 std::string(std::strerror(errno)));
+    }
+    // The helper's stdout and stderr: a pipe of its own, passed on by output_.
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close(pair[0]);
+        close(pair[1]);
+        throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
+                                std::string(std::strerror(error)));
     }
     // A call that runs past its time is stopped by the host; the CPU limit only backs that up.
     const int cpuSeconds = options_.timeoutMs / 1000 + 2;
@@ -83,58 +97,131 @@ void TSpiHelper::Spawn() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGTTOU, &ignore, nullptr);
+        // Nothing of the host but the socket goes along: no input to take from the program, and
+        // output only into the helper's own pipe, never into the program's streams (a picture
+        // written to stdout, a log file given as stderr).
+        const int null = open("/dev/null", O_RDONLY);  // closed below unless it is fd 0
+        if (null < 0 || dup2(null, 0) != 0 || dup2(out[1], 1) != 1 || dup2(out[1], 2) != 2) {
+            _exit(127);
+        }
         if (pair[1] == 3) {
             fcntl(3, F_SETFD, 0);
         } else if (dup2(pair[1], 3) != 3) {
             _exit(127);
         }
-        // Nothing of the host but the error stream and the socket goes along: no input to take
-        // from the program, no output to mix into its own (a picture written to stdout).
-        const int null = open("/dev/null", O_RDONLY);  // closed below unless it is fd 0
-        if (null < 0 || dup2(null, 0) != 0 || dup2(2, 1) != 1) _exit(127);
         syscall(SYS_close_range, 4U, ~0U, 0U);
         execv(argv[0], argv.data());
         _exit(127);
     });
     if (pid < 0) {
-        close(pair[0]);
-        close(pair[1]);
+        for (const int fd : {pair[0], pair[1], out[0], out[1]}) close(fd);
         throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
                                 std::string(std::strerror(forkError)));
     }
     close(pair[1]);
+    close(out[1]);
     pid_ = pid;
     socket_ = pair[0];
+    output_.Attach(out[0], STDERR_FILENO);
 }
 
 const TSpiHelloReply& TSpiHelper::Start() {
     if (pid_ > 0) return hello_;
     Spawn();
-    TSpiHelloReply hello{};
+    // The relay first: from here on it is ours to reap.
+    TSpiRelayHello relay{};
     int fd = -1;
-    Receive(&hello, sizeof(hello), &fd);
+    Receive(&relay, sizeof(relay), &fd);
     if (fd >= 0) close(fd);
+    // Its pid is taken only when it is a child of this process (else it is no relay of ours);
+    // WNOWAIT leaves it to be reaped by Stop.
+    siginfo_t info{};
+    if (relay.magic != kRelayMagic || relay.pid <= 0 || relay.pid == pid_ ||
+        waitid(P_PID, static_cast<id_t>(relay.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        Fail("The Susie plug-in helper answered out of turn");
+    }
+    relayPid_ = relay.pid;
+
+    TSpiHelloReply hello{};
+    Receive(&hello, sizeof(hello), &fd);
+    if (fd >= 0) {
+        close(fd);
+        Fail("The Susie plug-in helper answered out of turn");
+    }
     if (hello.magic != kHelloMagic || hello.count != paths_.size()) {
         Fail("The Susie plug-in helper answered out of turn");
+    }
+    hello.failure[sizeof(hello.failure) - 1] = '\0';
+    hello.refused[sizeof(hello.refused) - 1] = '\0';
+    if (expectedFlags_.empty()) {
+        expectedFlags_.assign(hello.flags, hello.flags + paths_.size());
+    } else if (!std::equal(expectedFlags_.begin(), expectedFlags_.end(), hello.flags)) {
+        Fail("The Susie plug-in folder changed since start-up");
     }
     hello_ = hello;
     return hello_;
 }
 
-TSpiReply TSpiHelper::Call(const TSpiRequest& request, int fdToSend, int& receivedFd) {
-    receivedFd = -1;
+bool TSpiHelper::Unclean() const {
+    pollfd p{socket_, POLLIN, 0};
+    return poll(&p, 1, 0) != 0;
+}
+
+TSpiReply TSpiHelper::Call(TSpiRequest& request, int fdToSend) {
+    // A message waiting before we asked came out of turn, and a closed socket means a helper
+    // that ended between calls: neither is this call's business, a fresh helper answers it.
+    if (pid_ > 0 && Unclean()) Stop();
+    TSpiReply reply = Exchange(request, fdToSend);
+    if (reply.sequence == 0 && reply.status == TSpiReadStatus::OutOfTurn) {
+        // The worker spoke between calls and the relay ended the helper before it passed this
+        // request on: ask a fresh one.
+        Stop();
+        reply = Exchange(request, fdToSend);
+    }
+    return reply;
+}
+
+TSpiReply TSpiHelper::Exchange(TSpiRequest& request, int fdToSend) {
     Start();
+    output_.NewCall();
+    request.sequence = ++sequence_;
     if (!SendSpiMessage(socket_, &request, sizeof(request), fdToSend)) {
         Fail(EndReason());
     }
     TSpiReply reply{};
-    Receive(&reply, sizeof(reply), &receivedFd);
+    int fd = -1;
+    Receive(&reply, sizeof(reply), &fd);
     reply.infoBuffer[kInfoBufferSize - 1] = '\0';
     reply.refused[sizeof(reply.refused) - 1] = '\0';
+    if (reply.sequence == 0 && reply.status == TSpiReadStatus::OutOfTurn) {
+        if (fd >= 0) close(fd);
+        return reply;
+    }
+    if (reply.sequence != request.sequence) {
+        if (fd >= 0) close(fd);
+        Fail("The Susie plug-in helper answered out of turn");
+    }
+    if (reply.status == TSpiReadStatus::Refused) {
+        if (fd >= 0) close(fd);
+        Fail(std::string("The Susie plug-in's answer was refused: ") + reply.refused);
+    }
+    // A transfer area comes only with a read's picture, and only when the reply announces one.
+    const bool areaExpected =
+        request.op == TSpiOp::Read && reply.status == TSpiReadStatus::Ok && reply.areaBytes != 0;
+    if (fd >= 0 && !areaExpected) {
+        close(fd);
+        Fail("The Susie plug-in's answer was refused: a transfer area out of turn");
+    }
+    if (fd < 0 && reply.areaBytes != 0) {
+        Fail("The Susie plug-in's answer was refused: a transfer area announced but not sent");
+    }
+    if (fd >= 0) AdoptArea(fd, reply);
+    output_.Drain();
     return reply;
 }
 
 void TSpiHelper::Receive(void* data, size_t size, int* fd) {
+    *fd = -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
     for (;;) {
         const auto left =
@@ -143,14 +230,16 @@ void TSpiHelper::Receive(void* data, size_t size, int* fd) {
             Fail("The Susie plug-in did not answer within " + Seconds(options_.timeoutMs) +
                  " and was stopped");
         }
-        pollfd p{socket_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
+        pollfd p[2] = {{socket_, POLLIN, 0}, {output_.Descriptor(), POLLIN, 0}};
+        const int ready = poll(p, output_.Descriptor() >= 0 ? 2 : 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;  // the deadline check above decides
-        break;
+        if (p[1].revents != 0) output_.Drain();
+        if (p[0].revents != 0) break;
     }
     const ssize_t got = ReceiveSpiMessage(socket_, data, size, fd);
-    if (got == 0) Fail(EndReason());
+    // Gone, or reset as it went with our request unread: why it ended is the reason.
+    if (got == 0 || (got < 0 && errno != EMSGSIZE)) Fail(EndReason());
     if (got != static_cast<ssize_t>(size)) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -160,6 +249,14 @@ void TSpiHelper::Receive(void* data, size_t size, int* fd) {
 
 std::string TSpiHelper::EndReason() {
     if (pid_ <= 0) return "The Susie plug-in helper is not running";
+    // The relay ends by itself when the worker does; a relay ended by a signal is the cause.
+    siginfo_t relay{};
+    if (relayPid_ > 0 &&
+        waitid(P_PID, static_cast<id_t>(relayPid_), &relay, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        relay.si_pid == relayPid_ && (relay.si_code == CLD_KILLED || relay.si_code == CLD_DUMPED)) {
+        Stop();
+        return "The Susie plug-in helper's relay ended (" + SignalText(relay.si_status) + ")";
+    }
     // The socket closes as the process exits; give it a moment to become waitable.
     int status = 0;
     pid_t done = 0;
@@ -193,17 +290,16 @@ void TSpiHelper::Fail(const std::string& reason) {
     throw ESpiHelperFailure(reason);
 }
 
-void TSpiHelper::AdoptArea(int fd) {
-    // Sealed against shrinking, so the helper cannot cut the pages from under our mapping.
-    constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    struct stat st {};
-    if (seals < 0 || (seals & kSeals) != kSeals || fstat(fd, &st) != 0 || st.st_size <= 0) {
+void TSpiHelper::AdoptArea(int fd, const TSpiReply& reply) {
+    // Plug-in memory: its size and seals are checked before anything is mapped, and nothing is
+    // populated up front (a forged size would otherwise claim that much of our memory at once).
+    const std::string refused = CheckTransferArea(fd, reply);
+    if (!refused.empty()) {
         close(fd);
-        Fail("The Susie plug-in helper answered out of turn");
+        Fail("The Susie plug-in's answer was refused: " + refused);
     }
-    const auto size = static_cast<size_t>(st.st_size);
-    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    const auto size = static_cast<size_t>(reply.areaBytes);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
     if (map == MAP_FAILED) Fail("The Susie plug-in helper's answer does not fit in memory");
     DropArea();
@@ -223,11 +319,13 @@ void TSpiHelper::Stop() {
         close(socket_);
         socket_ = -1;
     }
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    for (pid_t* pid : {&pid_, &relayPid_}) {
+        if (*pid <= 0) continue;
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+        *pid = -1;
     }
+    output_.Close();
 }
 
 }  // namespace zorvik

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One helper process zorvik-spi-host as the plug-in host sees it: started on first use with the
-// plug-in files to load, asked one thing at a time, and stopped (SIGKILL) when it ends, breaks
-// the protocol or does not answer in time. After a failure the next call starts a fresh helper.
-// Helpers are started from the host's spawner thread, each in a process group of its own, so
-// that neither the end of a reader thread nor a terminal's Ctrl+C to the program ends one.
+// One helper zorvik-spi-host as the plug-in host sees it: started on first use with the plug-in
+// files to load, asked one thing at a time, and stopped (SIGKILL) when it ends, breaks the
+// protocol or does not answer in time. After a failure the next call starts a fresh helper. Its
+// two processes (the worker and its relay, see SpiHelperProtocol.h) are both children of this
+// process and are both reaped here. Helpers are started from the host's spawner thread, each in
+// a process group of its own, so that neither the end of a reader thread nor a terminal's Ctrl+C
+// to the program ends one.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "reading/SpiHelperOutput.h"
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiHostOptions.h"
 #include "reading/SpiSpawner.h"
@@ -28,8 +31,11 @@ public:
 
 class TSpiHelper {
 public:
-    // spawner starts the process; it must outlive this helper.
-    TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths, TSpiSpawner& spawner);
+    // spawner starts the process; it must outlive this helper. expectedFlags: the per-plug-in
+    // flags the first helper answered with; a helper started again must answer with the same
+    // (else its plug-in indexes would mean other plug-ins). Empty for the first helper.
+    TSpiHelper(TSpiHostOptions options, std::vector<std::string> pluginPaths, TSpiSpawner& spawner,
+               std::vector<uint8_t> expectedFlags = {});
     ~TSpiHelper();
     TSpiHelper(const TSpiHelper&) = delete;
     TSpiHelper& operator=(const TSpiHelper&) = delete;
@@ -37,22 +43,28 @@ public:
     // Starts the helper unless it runs and returns its hello reply. Throws ESpiHelperFailure.
     const spihelper::TSpiHelloReply& Start();
 
-    // Sends the request (with fdToSend attached when >= 0) and waits for the reply; a
-    // descriptor that comes with it goes to receivedFd (-1 when none; the caller closes it).
-    // Throws ESpiHelperFailure, the helper then being stopped.
-    spihelper::TSpiReply Call(const spihelper::TSpiRequest& request, int fdToSend, int& receivedFd);
+    // Numbers the request, sends it (with fdToSend attached when >= 0) and waits for its reply.
+    // A helper left in an unclean state by an earlier call (something arrived out of turn, or it
+    // ended between calls) is replaced first. A transfer area sent with a read's reply is checked
+    // (CheckTransferArea) and mapped in place of the last one. Throws ESpiHelperFailure, the
+    // helper then being stopped, on a failure, a refused answer or one out of turn.
+    spihelper::TSpiReply Call(spihelper::TSpiRequest& request, int fdToSend);
 
-    // Takes the transfer area the helper sent (see SpiHelperProtocol.h) in place of the last
-    // one; throws ESpiHelperFailure, stopping the helper, when it is no sealed area.
-    void AdoptArea(int fd);
     // The transfer area as last sent; empty before the first.
     std::span<const uint8_t> Area() const { return {area_, areaSize_}; }
 
 private:
     void Spawn();
     void DropArea();
-    // One message of exactly size bytes within the time left; throws ESpiHelperFailure.
+    // Maps the area that came with reply, after CheckTransferArea; closes fd.
+    void AdoptArea(int fd, const spihelper::TSpiReply& reply);
+    // One message of exactly size bytes within the time left, passing the helper's output on
+    // meanwhile; throws ESpiHelperFailure.
     void Receive(void* data, size_t size, int* fd);
+    // Sends the request and receives its reply (one attempt).
+    spihelper::TSpiReply Exchange(spihelper::TSpiRequest& request, int fdToSend);
+    // True when the helper said or did something since its last reply (or has ended).
+    bool Unclean() const;
     [[noreturn]] void Fail(const std::string& reason);
     // Why the helper process ended (waits for it, killing it when it lingers).
     std::string EndReason();
@@ -60,9 +72,13 @@ private:
 
     TSpiHostOptions options_;
     std::vector<std::string> paths_;
+    std::vector<uint8_t> expectedFlags_;
     TSpiSpawner& spawner_;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;       // the worker, which runs the plug-ins
+    pid_t relayPid_ = -1;  // the relay, which holds the other end of the socket
     int socket_ = -1;
+    TSpiHelperOutput output_;
+    uint64_t sequence_ = 0;
     spihelper::TSpiHelloReply hello_{};
     const uint8_t* area_ = nullptr;
     size_t areaSize_ = 0;

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The messages between the plug-in host and its helper process zorvik-spi-host, which runs the
-// plug-ins in a sandbox. They travel over a SOCK_SEQPACKET socket pair, one message per request
-// and one per reply, as fixed-size records; descriptors go along as SCM_RIGHTS. The picture goes
-// in as a read-only descriptor of its file; the two blocks of GetPicture's answer come back in a
-// transfer area, a memfd that both keep mapped from call to call, so no pixels pass through the
-// socket and its pages are made once, not for every picture. The helper sends a new, larger area
-// (sealed against shrinking and growing) with the reply whose blocks do not fit the last one.
+// The messages between the plug-in host and its helper, zorvik-spi-host, which runs the plug-ins
+// in a sandbox. They travel over a SOCK_SEQPACKET socket pair, one message per request and one per
+// reply, as fixed-size records; descriptors go along as SCM_RIGHTS. The picture goes in as a
+// read-only descriptor of its file; the two blocks of GetPicture's answer come back in a transfer
+// area, a memfd that both keep mapped from call to call, so no pixels pass through the socket and
+// its pages are made once, not for every picture. The helper sends a new area (sealed against
+// shrinking and growing, of the size the reply announces) with the reply whose blocks do not fit
+// the last one.
 //
-// Start: the helper receives the plug-in files on its command line, loads them, closes itself in
-// and sends one TSpiHelloReply. Then it answers one TSpiRequest at a time with a TSpiReply.
+// The helper is two processes. The worker loads and calls the plug-ins; the relay holds the
+// host's socket and passes each request on to the worker and the worker's one reply back, checked
+// and numbered, so plug-in code never holds a descriptor that reaches the host (spihost/Relay.h).
+//
+// Start: the relay sends one TSpiRelayHello. The worker receives the plug-in files on its command
+// line, closes itself in, loads them and sends one TSpiHelloReply. Then the helper answers one
+// TSpiRequest at a time with a TSpiReply.
 #include <cstdint>
 
 #include "zorvik/spi.h"
@@ -34,11 +40,24 @@ inline constexpr uint8_t kHasPluginInfo = 4;   // exports GetPluginInfo
 inline constexpr uint32_t kIsolatedNamespaces = 1;  // own user, network and IPC namespaces
 inline constexpr uint32_t kIsolatedSeccomp = 2;     // system-call filter installed
 inline constexpr uint32_t kIsolatedLimits = 4;      // address-space and CPU limits set
+inline constexpr uint32_t kIsolatedLandlock = 8;    // no file-system access, signals scoped
+
+// Room for a reason or a note in a message, zero byte included.
+inline constexpr int kNoteBytes = 256;
+
+// The relay's first message: who it is, so that the host can reap it.
+struct TSpiRelayHello {
+    uint32_t magic;
+    int32_t pid;
+};
+inline constexpr uint32_t kRelayMagic = 0x5a52454c;  // "ZREL"
 
 struct TSpiHelloReply {
     uint32_t magic;
     uint32_t isolation;
-    uint32_t count;  // plug-in files named on the command line
+    uint32_t count;            // plug-in files named on the command line
+    char failure[kNoteBytes];  // why the helper could not close itself in and loaded nothing
+    char refused[kNoteBytes];  // what the sandbox refused while the plug-ins were loaded
     uint8_t flags[kMaxPlugins];
 };
 inline constexpr uint32_t kHelloMagic = 0x5a535049;  // "ZSPI"
@@ -50,6 +69,7 @@ enum class TSpiOp : uint32_t {
 };
 
 struct TSpiRequest {
+    uint64_t sequence;  // set by the host, never 0; the reply carries it back
     TSpiOp op;
     int32_t plugin;  // index into the plug-in files of the command line
     int32_t number;  // PluginInfo: the information number
@@ -68,18 +88,22 @@ enum class TSpiReadStatus : int32_t {
     NoBlocks = 4,           // GetPicture succeeded but handed back a null block
     Threw = 5,              // an entry point let an exception out
     HelperError = 6,        // the helper could not pass the answer on (no memory for it)
+    Refused = 7,            // the relay refused the worker's answer (refused says why)
+    OutOfTurn = 8,          // sequence 0: the worker spoke between calls; the helper is ending
 };
 
 struct TSpiReply {
-    int32_t result;  // PluginInfo: the plug-in's result; FindReader: accepting plug-in or -1
+    uint64_t sequence;  // the request's, set by the relay
+    int32_t result;     // PluginInfo: the plug-in's result; FindReader: accepting plug-in or -1
     TSpiReadStatus status;
     int32_t haveInfo;  // Read: whether GetPictureInfo was called (and gave the size below)
     int32_t infoWidth;
     int32_t infoHeight;
     uint64_t infoBytes;                // Read: the BITMAPINFO block, first in the area
     uint64_t bitsBytes;                // Read: the pixel block, right after it
+    uint64_t areaBytes;                // Read: size of the new transfer area sent along, else 0
     char infoBuffer[kInfoBufferSize];  // PluginInfo: the buffer after the call
-    char refused[256];  // what the sandbox refused during the call (empty when nothing)
+    char refused[kNoteBytes];  // what the sandbox refused during the call (empty when nothing)
 };
 
 }  // namespace zorvik::spihelper

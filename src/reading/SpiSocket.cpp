@@ -54,6 +54,7 @@ ssize_t ReceiveSpiMessage(int socket, void* data, size_t size, int* fd) {
     if (got >= 0 && (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
+        errno = EMSGSIZE;
         return -1;
     }
     return got;

@@ -14,7 +14,8 @@ bool SendSpiMessage(int socket, const void* data, size_t size, int fd);
 
 // Receives one message into data (at most size bytes); a descriptor that came with it goes to
 // *fd (close-on-exec), else *fd is -1. Returns the message's size, 0 when the other end is
-// gone, -1 on an error or a message longer than size.
+// gone, -1 on an error (errno says which; a message longer than size, or with more control data
+// than one descriptor, is EMSGSIZE).
 ssize_t ReceiveSpiMessage(int socket, void* data, size_t size, int* fd);
 
 }  // namespace zorvik

@@ -205,6 +205,13 @@ void TSpiload::LoadInHelper(const std::vector<std::string>& paths) {
         return;
     }
     isolation_ = hello.isolation;
+    FLoadRefusal = hello.refused;
+    if (hello.failure[0] != '\0') {
+        // The helper loads no plug-in code unless it could close itself in.
+        FLoadFailure =
+            std::string("The Susie plug-in helper cannot close itself in: ") + hello.failure;
+        return;
+    }
     helloFlags_.assign(hello.flags, hello.flags + helperPaths_.size());
     for (size_t i = 0; i < helperPaths_.size(); ++i) {
         if ((hello.flags[i] & kKept) == 0) continue;
@@ -218,7 +225,8 @@ void TSpiload::LoadInHelper(const std::vector<std::string>& paths) {
 TSpiHelper& TSpiload::AcquireHelper() {
     const std::lock_guard lock(poolLock_);
     if (idleHelpers_.empty()) {
-        helpers_.push_back(std::make_unique<TSpiHelper>(options_, helperPaths_, spawner_));
+        helpers_.push_back(
+            std::make_unique<TSpiHelper>(options_, helperPaths_, spawner_, helloFlags_));
         return *helpers_.back();
     }
     TSpiHelper* helper = idleHelpers_.back();
@@ -231,30 +239,22 @@ void TSpiload::ReleaseHelper(TSpiHelper& helper) {
     idleHelpers_.push_back(&helper);
 }
 
-TSpiReply TSpiload::CallHelper(const TSpiRequest& request, int fd, int& receivedFd) {
+TSpiReply TSpiload::CallHelper(TSpiRequest& request, int fd) {
     TSpiReply reply{};
-    CallHelper(request, fd, [&](TSpiHelper&, const TSpiReply& r, int received) {
-        reply = r;
-        receivedFd = received;
-    });
+    CallHelper(request, fd, [&](TSpiHelper&, const TSpiReply& r) { reply = r; });
     return reply;
 }
 
-void TSpiload::CallHelper(
-    const TSpiRequest& request, int fd,
-    const std::function<void(TSpiHelper&, const TSpiReply&, int receivedFd)>& use) {
+void TSpiload::CallHelper(TSpiRequest& request, int fd,
+                          const std::function<void(TSpiHelper&, const TSpiReply&)>& use) {
     TSpiHelper& helper = AcquireHelper();
     try {
-        // A helper started again must have kept the same plug-ins, or the indexes mean others.
-        const TSpiHelloReply& hello = helper.Start();
-        if (!std::equal(helloFlags_.begin(), helloFlags_.end(), hello.flags)) {
-            throw ESpiHelperFailure("The Susie plug-in folder changed since start-up");
-        }
-        int receivedFd = -1;
-        const TSpiReply reply = helper.Call(request, fd, receivedFd);
+        // A helper started again must have kept the same plug-ins (TSpiHelper checks), or the
+        // indexes would mean others.
+        const TSpiReply reply = helper.Call(request, fd);
         // The helper stays this caller's while its answer is used: its transfer area is reused
         // by its next call.
-        use(helper, reply, receivedFd);
+        use(helper, reply);
         ReleaseHelper(helper);
     } catch (...) {
         ReleaseHelper(helper);
@@ -272,6 +272,7 @@ std::string TSpiload::IsolationText() const {
     };
     add(kIsolatedNamespaces, "namespaces");
     add(kIsolatedSeccomp, "system-call filter");
+    add(kIsolatedLandlock, "landlock");
     add(kIsolatedLimits, "memory and CPU limits");
     return "helper process" + (text.empty() ? std::string() : " (" + text + ")");
 }
@@ -287,9 +288,7 @@ int TSpiload::CollectMasks(StringList& list) {
             request.plugin = plugin;
             request.number = number;
             std::memcpy(request.infoBuffer, buffer.data(), buffer.size());
-            int fd = -1;
-            const TSpiReply reply = CallHelper(request, -1, fd);
-            if (fd >= 0) close(fd);
+            const TSpiReply reply = CallHelper(request, -1);
             std::memcpy(buffer.data(), reply.infoBuffer, buffer.size());
             return reply.result;
         };
@@ -336,9 +335,7 @@ std::string TSpiload::PluginInfoText(const TSpi_plugin& plugin, int infono) {
     request.plugin = helperIndex_[static_cast<size_t>(position)];
     request.number = infono;
     try {
-        int fd = -1;
-        const TSpiReply reply = CallHelper(request, -1, fd);
-        if (fd >= 0) close(fd);
+        const TSpiReply reply = CallHelper(request, -1);
         if (reply.result == 0) return "";
         std::memcpy(buffer.data(), reply.infoBuffer, buffer.size());
         return BufferText(buffer);
@@ -391,9 +388,7 @@ int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failu
                           uint8_t{0});
             }
         }
-        int fd = -1;
-        const TSpiReply reply = CallHelper(picture->request, picture->Fd(), fd);
-        if (fd >= 0) close(fd);
+        const TSpiReply reply = CallHelper(picture->request, picture->Fd());
         const auto found = std::find(helperIndex_.begin(), helperIndex_.end(), reply.result);
         if (reply.result < 0 || found == helperIndex_.end()) {
             if (reply.status == TSpiReadStatus::Threw) {
@@ -413,8 +408,7 @@ int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failu
 std::unique_ptr<Bitmap> TSpiload::ReadInHelper(const std::string& fileName, int plugin,
                                                std::string& failure) {
     std::unique_ptr<Bitmap> result;
-    const auto use = [&](TSpiHelper& helper, const TSpiReply& reply, int areaFd) {
-        if (areaFd >= 0) helper.AdoptArea(areaFd);
+    const auto use = [&](TSpiHelper& helper, const TSpiReply& reply) {
         switch (reply.status) {
             case TSpiReadStatus::Ok:
                 result = BlocksFromArea(helper.Area(), reply);

@@ -91,6 +91,9 @@ public:
     // Why the helper could not load the plug-ins (LoadPlugins then keeps none); empty when it
     // could.
     const std::string& LoadFailure() const { return FLoadFailure; }
+    // What the helper's sandbox refused while the plug-ins were loaded (the first thing, as
+    // "opening /etc/passwd"); empty when nothing was refused or in process.
+    const std::string& LoadRefusal() const { return FLoadRefusal; }
     // How far the helper closes itself in, for the plugins command (empty in process).
     std::string IsolationText() const;
 
@@ -114,11 +117,10 @@ private:
     std::unique_ptr<Bitmap> ReadInHelper(const std::string& fileName, int plugin,
                                          std::string& failure);
     // One call on a helper of the pool (started when needed). Throws ESpiHelperFailure.
-    spihelper::TSpiReply CallHelper(const spihelper::TSpiRequest& request, int fd, int& receivedFd);
+    spihelper::TSpiReply CallHelper(spihelper::TSpiRequest& request, int fd);
     // The same, with the answer used while the helper is still this caller's.
-    void CallHelper(
-        const spihelper::TSpiRequest& request, int fd,
-        const std::function<void(TSpiHelper&, const spihelper::TSpiReply&, int receivedFd)>& use);
+    void CallHelper(spihelper::TSpiRequest& request, int fd,
+                    const std::function<void(TSpiHelper&, const spihelper::TSpiReply&)>& use);
     // A helper nobody else uses now, started when needed; handed back by ReleaseHelper.
     TSpiHelper& AcquireHelper();
     void ReleaseHelper(TSpiHelper& helper);
@@ -134,6 +136,7 @@ private:
     TSpiHostOptions options_;
     std::string FHelperFailure;
     std::string FLoadFailure;
+    std::string FLoadRefusal;
     // Helper mode: the plug-in files the helpers load, each kept record's index among them, and
     // the helpers, one per caller at a time. The helpers belong to this host, whichever thread
     // first used them, and are all started from the spawner's thread; they are stopped before

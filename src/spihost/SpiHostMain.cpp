@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// zorvik-spi-host: runs the Susie plug-ins of the program in a process of their own. It loads the
-// plug-in files named on its command line, closes itself in (Sandbox.h) and then answers the
-// host's requests (reading/SpiHelperProtocol.h) one at a time until the host goes. Whatever a
-// plug-in does wrong ends at most this process; the host then fails that one read.
+// zorvik-spi-host: runs the Susie plug-ins of the program in a process of their own, the worker.
+// It opens the plug-in files named on its command line, hands the host's socket to its relay
+// (Relay.h), loads the trusted libraries the plug-ins need, closes itself in (Sandbox.h), and only
+// then loads the plug-ins; then it answers the host's requests (reading/SpiHelperProtocol.h)
+// through the relay, one at a time, until the relay goes. Whatever a plug-in does wrong ends at
+// most this process; the host then fails that one read.
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +25,11 @@
 
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiSocket.h"
+#include "reading/SpiTransferArea.h"
 #include "reading/Spiload.h"
+#include "spihost/Relay.h"
 #include "spihost/Sandbox.h"
+#include "spihost/TrustedLibraries.h"
 
 namespace zorvik::spihelper {
 namespace {
@@ -58,11 +66,11 @@ struct TransferArea {
     uint64_t size = 0;
 };
 
-// Makes an area of at least size bytes, sealed so that neither side can change its size under
-// the other's mapping; false when there is no memory for it.
-bool NewArea(TransferArea& area, uint64_t size) {
+// Makes an area for blocks of this many bytes (TransferAreaSize), sealed so that neither side can
+// change its size under the other's mapping; false when there is no memory for it.
+bool NewArea(TransferArea& area, uint64_t blocks) {
     TransferArea fresh;
-    fresh.size = std::max<uint64_t>(size, area.size + area.size / 4);
+    fresh.size = TransferAreaSize(blocks);
     fresh.fd = memfd_create("zorvik-transfer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fresh.fd < 0) return false;
     void* map = MAP_FAILED;
@@ -82,16 +90,19 @@ bool NewArea(TransferArea& area, uint64_t size) {
 }
 
 // Copies the two blocks, at their usable sizes (what the host would have read of them in
-// process), into the area; the descriptor of a new area to send along, -1 when the old one
-// served, -2 when there is no memory for it.
+// process), into the area; the descriptor of a new area to send along (its size announced in
+// the reply), -1 when the old one served, -2 when there is no memory for it or the blocks are
+// larger than any picture's.
 int BlocksToArea(TransferArea& area, void* info, void* bits, TSpiReply& reply) {
     reply.infoBytes = malloc_usable_size(info);
     reply.bitsBytes = malloc_usable_size(bits);
     const uint64_t total = reply.infoBytes + reply.bitsBytes;
+    if (reply.infoBytes > kMaxTransferBlocks || total > kMaxTransferBlocks) return -2;
     int sent = -1;
     if (total > area.size) {
         if (!NewArea(area, total)) return -2;
         sent = area.fd;
+        reply.areaBytes = area.size;
     }
     std::memcpy(area.map, info, reply.infoBytes);
     std::memcpy(area.map + reply.infoBytes, bits, reply.bitsBytes);
@@ -129,37 +140,47 @@ int AnswerRead(const Plugins& plugins, TransferArea& area, TSpiRequest& request,
     return fd >= 0 ? fd : -1;
 }
 
-int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** paths) {
-    auto hello = std::make_unique<TSpiHelloReply>();
-    hello->magic = kHelloMagic;
-    hello->count = static_cast<uint32_t>(count);
-    Plugins plugins(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto plugin = std::make_unique<TSpi_plugin>();
-        if (!plugin->Load(paths[i])) continue;  // unloaded again, as the host does in process
-        hello->flags[i] =
-            static_cast<uint8_t>(kKept | (plugin->GetPictureInfo != nullptr ? kHasPictureInfo : 0) |
-                                 (plugin->GetPluginInfo != nullptr ? kHasPluginInfo : 0));
-        plugins[static_cast<size_t>(i)] = std::move(plugin);
+// Opens a plug-in file for the loader to be served later; -1 when it is no readable regular file.
+int OpenPluginFile(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
     }
-    hello->isolation = EnterSandbox(socket, addressSpace);
-    DefaultFatalSignals();
-    if (!SendSpiMessage(socket, hello.get(), sizeof(*hello), -1)) return 1;
+    return fd;
+}
 
+// Room for every plug-in file open at once and the descriptors of the calls; the number of
+// descriptors the helper may hold once closed in.
+int AllowFiles(int pluginFiles) {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t wanted = static_cast<rlim_t>(pluginFiles) + 64;
+    const rlim_t allowed =
+        files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+    if (files.rlim_cur < allowed) {
+        files.rlim_cur = allowed;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    return static_cast<int>(allowed);
+}
+
+void Serve(int socket, int cpuSeconds, const Plugins& plugins) {
     auto request = std::make_unique<TSpiRequest>();
     TransferArea area;
     for (;;) {
         int pictureFd = -1;
         const ssize_t got = ReceiveSpiMessage(socket, request.get(), sizeof(*request), &pictureFd);
-        // The host is gone: leave at once (no exit handlers; a leak check could not run under
+        // The relay is gone: leave at once (no exit handlers; a leak check could not run under
         // the filter anyway).
-        if (got == 0) _exit(0);
-        if (got != static_cast<ssize_t>(sizeof(*request))) return 3;
+        if (got != static_cast<ssize_t>(sizeof(*request))) _exit(got == 0 ? 0 : 3);
         request->name[std::min<uint32_t>(request->nameLength, kMaxNameBytes)] = '\0';
 
         TSpiReply reply{};
         int answerFd = -1;
-        SetCurrentPicture(request->name, pictureFd);
+        SetServedFile(request->name, pictureFd);
         LimitCallCpu(cpuSeconds);
         try {
             switch (request->op) {
@@ -178,19 +199,15 @@ int Serve(int socket, uint64_t addressSpace, int cpuSeconds, int count, char** p
             reply.result = -1;
             reply.status = TSpiReadStatus::Threw;
         }
-        ClearCurrentPicture();
+        ClearServedFile();
         TakeRefused(reply.refused, sizeof(reply.refused));
         if (pictureFd >= 0) close(pictureFd);
         // The area's descriptor stays open here: it is the area's.
-        if (!SendSpiMessage(socket, &reply, sizeof(reply), answerFd)) return 1;
+        if (!SendSpiMessage(socket, &reply, sizeof(reply), answerFd)) _exit(1);
     }
 }
 
-}  // namespace
-}  // namespace zorvik::spihelper
-
-int main(int argc, char** argv) {
-    using namespace zorvik::spihelper;
+int RunWorker(int argc, char** argv) {
     if (argc < kFirstPluginArgument) return 2;
     // The helper lives no longer than the host that started it: the signal follows the thread
     // that forked this process, the host's spawner thread, which lives as long as the host.
@@ -203,5 +220,58 @@ int main(int argc, char** argv) {
     const uint64_t addressSpace = std::strtoull(argv[2], nullptr, 10);
     const int cpuSeconds = std::atoi(argv[3]);
     const int count = std::min(argc - kFirstPluginArgument, kMaxPlugins);
-    return Serve(socket, addressSpace, cpuSeconds, count, argv + kFirstPluginArgument);
+    char** paths = argv + kFirstPluginArgument;
+
+    // The plug-in files are opened now: closed in, the helper opens no file by its name.
+    const int maxFiles = AllowFiles(count);
+    std::vector<int> files(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i) files[static_cast<size_t>(i)] = OpenPluginFile(paths[i]);
+    // Closed in before any plug-in code runs: namespaces while this is the only thread (the
+    // relay shares them), then the system's libraries the plug-ins need (their constructors may
+    // start threads), then limits, landlock and the filter on every thread. The libraries are
+    // found first: in its own user namespace root's files no longer show root as their owner.
+    const std::vector<std::string> libraries = TrustedLibrariesNeeded(files);
+    uint32_t isolation = EnterNamespaces();
+    // From here on this process speaks to the relay only, never to the host.
+    if (!StartRelay(socket)) return 1;
+    LoadLibraries(libraries);
+
+    auto hello = std::make_unique<TSpiHelloReply>();
+    hello->magic = kHelloMagic;
+    hello->count = static_cast<uint32_t>(count);
+    isolation |= CloseInWorker(socket, addressSpace, maxFiles);
+    DefaultFatalSignals();
+    hello->isolation = isolation;
+
+    Plugins plugins(static_cast<size_t>(count));
+    if ((isolation & kIsolatedSeccomp) == 0) {
+        std::strcpy(hello->failure, "its system-call filter could not be installed");
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int fd = files[static_cast<size_t>(i)];
+            if (fd < 0) continue;  // dlopen could not open it either
+            // The loader opens the file by its name: it gets the descriptor opened before.
+            auto plugin = std::make_unique<TSpi_plugin>();
+            SetServedFile(paths[i], fd);
+            const bool kept = plugin->Load(paths[i]);
+            ClearServedFile();
+            if (!kept) continue;  // unloaded again, as the host does in process
+            hello->flags[i] = static_cast<uint8_t>(
+                kKept | (plugin->GetPictureInfo != nullptr ? kHasPictureInfo : 0) |
+                (plugin->GetPluginInfo != nullptr ? kHasPluginInfo : 0));
+            plugins[static_cast<size_t>(i)] = std::move(plugin);
+        }
+    }
+    for (const int fd : files) {
+        if (fd >= 0) close(fd);
+    }
+    TakeRefused(hello->refused, sizeof(hello->refused));
+    if (!SendSpiMessage(socket, hello.get(), sizeof(*hello), -1)) return 1;
+    Serve(socket, cpuSeconds, plugins);
+    return 0;
 }
+
+}  // namespace
+}  // namespace zorvik::spihelper
+
+int main(int argc, char** argv) { return zorvik::spihelper::RunWorker(argc, argv); }

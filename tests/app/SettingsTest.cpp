@@ -286,8 +286,9 @@ TEST(SettingsFile, FileLineEndsAndMissingFile) {
 }
 
 // A settings file that is a pipe or a device is not read (it would block or never end), nor one
-// over the size cap: every value keeps its default.
-TEST(SettingsFile, SpecialOrHugeFileIsNotRead) {
+// over the size cap: every value keeps its default, the reason is given, and the file is not
+// replaced when the settings are saved.
+TEST(SettingsFile, SpecialOrHugeFileIsNotReadSaidAndLeftAsItIs) {
     TempDir dir;
     const std::string home = dir.Path() + "/";
     const std::string file = dir.File(kSettingsFileName);
@@ -299,15 +300,54 @@ TEST(SettingsFile, SpecialOrHugeFileIsNotRead) {
         [&] { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); },
         [&] { WriteFileText(file, huge); },
     };
-    for (const auto& make : makers) {
+    const std::string kept = "; the settings were not read and the file is left as it is";
+    const std::string reasons[] = {
+        "Cannot read file \"" + file + "\": Not a regular file" + kept,
+        "Cannot read file \"" + file + "\": Not a regular file" + kept,
+        "Cannot read file \"" + file + "\": the file is too large" + kept,
+    };
+    for (size_t i = 0; i < makers.size(); ++i) {
+        SCOPED_TRACE(i);
         std::filesystem::remove(file);
-        make();
+        makers[i]();
         TSheetOptions options;
         TSavedWindowState window;
-        LoadSettings(home, options, window);
+        EXPECT_EQ(LoadSettings(home, options, window), reasons[i]);
         EXPECT_EQ(options, TSheetOptions{});
         EXPECT_EQ(window.top, 136);
+
+        const auto before = std::filesystem::symlink_status(file).type();
+        EXPECT_FALSE(SaveSettings(home, options, window));
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
     }
+    EXPECT_EQ(ReadFileText(file), huge);
+    // No file at all is no reason to say anything.
+    std::filesystem::remove(file);
+    TSheetOptions options;
+    TSavedWindowState window;
+    EXPECT_EQ(LoadSettings(home, options, window), "");
+}
+
+// Text lines are bytes: a prefix or folder that is not UTF-8 comes back exactly as it was.
+TEST(SettingsFile, TextThatIsNotUtf8RoundTripsByteForByte) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/";
+    TSheetOptions options;
+    options.prefix = "TH\xFF\xFEUMB";
+    options.outputFolder = "/out/caf\xE9/\xC3";
+    TSavedWindowState window;
+    window.pictureFolder = "/pics/\x80\xBF";
+    ASSERT_TRUE(SaveSettings(home, options, window));
+    const StringList lines = SplitLines(ReadFileText(home + kSettingsFileName));
+    EXPECT_EQ(lines.at(4), options.prefix);
+    EXPECT_EQ(lines.at(5), options.outputFolder);
+    EXPECT_EQ(lines.at(14), window.pictureFolder);
+    TSheetOptions loaded;
+    TSavedWindowState loadedWindow;
+    EXPECT_EQ(LoadSettings(home, loaded, loadedWindow), "");
+    EXPECT_EQ(loaded.prefix, options.prefix);
+    EXPECT_EQ(loaded.outputFolder, options.outputFolder);
+    EXPECT_EQ(loadedWindow.pictureFolder, window.pictureFolder);
 }
 
 TEST(SettingsFile, TextLinesAreCutAtANul) {
@@ -359,20 +399,80 @@ TEST(SettingsFile, WriteFailuresAreQuietAndKeepTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(SettingsFile, ALinkOrAFullDiskNeverReachesAnotherFileOrCutsTheOldOne) {
+// A zorvik.cfg that is a symbolic link is the user's choice of where the file lives (a folder of
+// their own settings files): it is read and written through to its target, link by link, and
+// the link stays. A loop of links, or a link to a file of another user, is written nowhere.
+TEST(SettingsFile, ALinkIsWrittenThroughToItsTargetAndStays) {
+    TempDir dir;
+    const std::string home = dir.Path() + "/home/";
+    const std::string link = home + kSettingsFileName;
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(dir.File("dotfiles"));
+    const std::string target = dir.File("dotfiles/zorvik.cfg");
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"relative link", [&] { std::filesystem::create_symlink("../dotfiles/zorvik.cfg", link); }},
+        {"absolute link", [&] { std::filesystem::create_symlink(target, link); }},
+        {"link to a link",
+         [&] {
+             std::filesystem::create_symlink("dotfiles/zorvik.cfg", dir.File("middle"));
+             std::filesystem::create_symlink("../middle", link);
+         }},
+        {"link to no file yet",
+         [&] {
+             std::filesystem::remove(target);
+             std::filesystem::create_symlink(target, link);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(link);
+        std::filesystem::remove(dir.File("middle"));
+        WriteFileText(target, JoinLines(SampleLines()));
+        c.make();
+        TSheetOptions options;
+        TSavedWindowState window;
+        if (std::filesystem::exists(target)) {
+            EXPECT_EQ(LoadSettings(home, options, window), "");
+            ExpectSampleApplied(options, window);
+        }
+        options.prefix = "LINKED";
+        ASSERT_TRUE(SaveSettings(home, options, window));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(ReadFileText(target).find("\r\nLINKED\r\n"), std::string::npos);
+        TSheetOptions again;
+        EXPECT_EQ(LoadSettings(home, again, window), "");
+        EXPECT_EQ(again.prefix, "LINKED");
+    }
+
+    // A loop is written nowhere.
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("loop", link);
+    std::filesystem::create_symlink(kSettingsFileName, home + "loop");
+    EXPECT_FALSE(SaveSettings(home, TSheetOptions{}, TSavedWindowState{}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    // A file of another user is not replaced through a link (only root can make one here).
+    WriteFileText(dir.File("theirs.txt"), "theirs");
+    if (chown(dir.File("theirs.txt").c_str(), geteuid() + 1, static_cast<gid_t>(-1)) == 0) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink("../theirs.txt", link);
+        EXPECT_FALSE(SaveSettings(home, TSheetOptions{}, TSavedWindowState{}));
+        EXPECT_EQ(ReadFileText(dir.File("theirs.txt")), "theirs");
+    }
+}
+
+TEST(SettingsFile, AFullDiskNeverCutsTheOldFile) {
     TempDir dir;
     const std::string home = dir.Path() + "/home/";
     std::filesystem::create_directories(home);
-    WriteFileText(dir.File("victim.txt"), "victim");
-    std::filesystem::create_symlink("../victim.txt", home + kSettingsFileName);
     TSheetOptions options;
-    options.prefix = "LINKED";
+    options.prefix = "SAVED";
     ASSERT_TRUE(SaveSettings(home, options, TSavedWindowState{}));
-    EXPECT_EQ(ReadFileText(dir.File("victim.txt")), "victim");
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        std::filesystem::symlink_status(home + kSettingsFileName)));
     const std::string saved = ReadFileText(home + kSettingsFileName);
-    EXPECT_NE(saved.find("LINKED"), std::string::npos);
 
     // The disk fills while the file is written: the old file stays whole.
     options.prefix = std::string(5000, 'x');

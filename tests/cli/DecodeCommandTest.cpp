@@ -212,6 +212,23 @@ TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
     }
 }
 
+// A settings file too large to be read is said on stderr; the picture is read with the defaults
+// and the file is left as it is.
+TEST(CliDecode, ASettingsFileTooLargeIsSaidAndLeftAsItIs) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("p.png"), test::SolidPng(2, 2, 1, 2, 3));
+    const std::string settings = dir.File("zorvik.cfg");
+    const std::string huge(size_t{1} << 21, ' ');
+    test::WriteFileText(settings, huge);
+    const test::CliResult r =
+        RunCli({"decode", "--home", dir.Path(), dir.File("p.png"), dir.File("p.ppm")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zorvik-cli: warning: Cannot read file \"" + settings +
+                         "\": the file is too large; the settings were not read and the file is "
+                         "left as it is\n");
+    EXPECT_EQ(test::ReadFileText(settings), huge);
+}
+
 TEST(CliDecode, AnUnwritableOutputFailsAndLeavesNothing) {
     TempDir dir;
     test::WriteFileBytes(dir.File("p.png"), test::SolidPng(2, 2, 1, 2, 3));

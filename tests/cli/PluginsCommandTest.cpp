@@ -55,8 +55,8 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
              "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
          "zorvik-cli: warning: No valid Susie plugin (Bad Folder)\n"},
     };
-    // Where the plug-ins run; own namespaces are not allowed everywhere, so they are left out of
-    // the comparison.
+    // Where the plug-ins run; own namespaces are not allowed everywhere, nor is landlock in every
+    // kernel, so they are left out of the comparison.
     struct Mode {
         std::vector<std::string> flags;
         std::string run;
@@ -84,6 +84,9 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
             std::string out = r.out;
             if (const size_t at = out.find("(namespaces, "); at != std::string::npos) {
                 out.erase(at + 1, std::string("namespaces, ").size());
+            }
+            if (const size_t at = out.find("filter, landlock, "); at != std::string::npos) {
+                out.erase(at + std::string("filter, ").size(), std::string("landlock, ").size());
             }
             std::string expected = c.out;
             if (const size_t at = expected.find("{run}"); at != std::string::npos) {

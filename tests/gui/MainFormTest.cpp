@@ -29,6 +29,8 @@
 #include "gui/QtConvert.h"
 #include "gui/UpDown.h"
 #include "platform/Color.h"
+#include "platform/FileBytes.h"
+#include "platform/StringList.h"
 
 namespace zorvik {
 namespace {
@@ -697,6 +699,76 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     m.AddFromFolder1Click();
     EXPECT_EQ(StdStr(gui.OpenForm->Directory()), home.Path());
     EXPECT_TRUE(m.FStartFolder.empty());
+}
+
+// A settings file too large to be read: the status line says so, every option keeps its default,
+// and closing the window leaves the file as it was.
+TEST(SettingsTest, AFileTooLargeIsSaidAndNotOverwritten) {
+    TempDir home;
+    const std::string file = home.File("zorvik.cfg");
+    std::string huge = "40\r\n50\r\n0\r\n0\r\nBIG\r\n";
+    huge.resize(kMaxSettingsBytes + 1, ' ');
+    test::WriteFileText(file, huge);
+    {
+        GuiWindows gui(home.Path() + "/", home.Path());
+        TMainForm& m = *gui.MainForm;
+        EXPECT_EQ(StdStr(m.StatusBar1->currentMessage()),
+                  "Cannot read file \"" + file +
+                      "\": the file is too large; the settings were not read and the file is "
+                      "left as it is");
+        EXPECT_EQ(StdStr(m.Prefix->text()), "THUMB");
+        m.Prefix->setText("CHANGED");
+        m.close();
+    }
+    EXPECT_EQ(test::ReadFileText(file), huge);
+}
+
+// Prefix, output folder and the picture dialog's folder that are not UTF-8 (a name made on
+// another system) reach the run and the file as the bytes they are, not as U+FFFD.
+TEST(SettingsTest, TextThatIsNotUtf8IsKeptByteForByte) {
+    TempDir home;
+    const std::string cwd = home.File("caf\xE9");
+    fs::create_directory(cwd);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    const std::string prefix =
+        "TH\xFF"
+        "UMB";
+    const std::string folder = home.File("out\xE9");
+    std::string text;
+    for (const std::string& line : {std::string("40"), std::string("50"), std::string("0"),
+                                    std::string("0"), prefix, folder, std::string("0")}) {
+        text += line + "\r\n";
+    }
+    test::WriteFileText(home.File("zorvik.cfg"), text);
+    {
+        GuiWindows gui(home.Path() + "/", home.Path());
+        TMainForm& m = *gui.MainForm;
+        EXPECT_EQ(m.Options().prefix, prefix);
+        EXPECT_EQ(m.Options().outputFolder, folder);
+        m.close();
+    }
+    fs::current_path(before);
+    const StringList lines = SplitLines(test::ReadFileText(home.File("zorvik.cfg")));
+    EXPECT_EQ(lines.at(4), prefix);
+    EXPECT_EQ(lines.at(5), folder);
+    EXPECT_EQ(lines.at(14), cwd);  // the dialog was not opened: the working folder, as it is
+}
+
+// A saved place of any number the file may hold opens the window on the screen.
+TEST(SettingsTest, ASavedPlaceOfAnyNumberOpensOnTheScreen) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& [top, left] :
+         {std::pair{"2147483647", "-2147483648"}, std::pair{"-2147483648", "2147483647"},
+          std::pair{"99999999", "99999999"}}) {
+        SCOPED_TRACE(std::string(top) + "," + left);
+        TempDir home;
+        test::WriteFileText(home.File("zorvik.cfg"),
+                            std::string(top) + "\r\n" + left + "\r\n0\r\n0\r\n");
+        GuiWindows gui(home.Path() + "/", home.Path());
+        const QRect frame = gui.MainForm->frameGeometry();
+        EXPECT_TRUE(available.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    }
 }
 
 }  // namespace

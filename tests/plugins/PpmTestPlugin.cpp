@@ -13,6 +13,8 @@
 // that they can read it wherever the plug-in runs (in the program or in the helper process):
 //   1000  the log              1001  clears the log
 //   2000 + k  bytes 63k .. 63k+62 of the last header IsSupported saw, in hex
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -98,8 +100,17 @@ bool ReadPpm(const char* fileName, Ppm& ppm) {
 
 // A new block of size bytes holding the start of block (of had bytes, freed): realloc may keep a
 // block's room when it shrinks it a little.
+// A copy of block in a block of size bytes with no room behind them: malloc may hand out a
+// reused, larger chunk whose spare bytes would be usable (and could hold what the header claims),
+// so such chunks are held aside until one of the size asked for comes.
 [[maybe_unused]] uint8_t* Shrunk(uint8_t* block, size_t had, size_t size) {
+    std::vector<void*> aside;
     auto* smaller = static_cast<uint8_t*>(std::calloc(1, size));
+    while (malloc_usable_size(smaller) > std::max<size_t>(size, 24) && aside.size() < 1000) {
+        aside.push_back(smaller);
+        smaller = static_cast<uint8_t*>(std::calloc(1, size));
+    }
+    for (void* p : aside) std::free(p);
     std::memcpy(smaller, block, std::min(had, size));
     std::free(block);
     return smaller;
