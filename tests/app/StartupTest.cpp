@@ -3,8 +3,11 @@
 // of its home folder.
 #include "app/Startup.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,6 +130,29 @@ TEST(Startup, SettingsFileIsReadOncePerRun) {
     ASSERT_TRUE(startup.WriteSettings(changed, window));
     startup.ReadSettings(read, window);
     EXPECT_EQ(read.divX, 9);
+}
+
+// A zorvik.cfg that is there but cannot be read: the run keeps the defaults, every reader of the
+// run (the plug-in world's decision first, then the front end) hears why, and the file is left as
+// it is.
+TEST(Startup, SettingsFileThatCannotBeReadIsSaidToEveryReaderAndKept) {
+    TempDir home;
+    const std::string file = home.File("zorvik.cfg");
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    startup.OpenReadingWorld();
+    for (int reader = 0; reader < 2; ++reader) {
+        SCOPED_TRACE(reader);
+        TSheetOptions read;
+        TSavedWindowState window;
+        EXPECT_EQ(startup.ReadSettings(read, window),
+                  "Cannot read file \"" + file +
+                      "\": Not a regular file; the settings were not read and the file is left "
+                      "as it is");
+        EXPECT_EQ(read, TSheetOptions{});
+    }
+    EXPECT_FALSE(startup.WriteSettings(TSheetOptions{}, TSavedWindowState{}));
+    EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(Startup, SettingsRoundTripInTheHomeFolder) {
