@@ -287,8 +287,8 @@ TEST_F(SpiloadSandbox, AttacksAsThePluginLoadsFailInsideTheHelper) {
     EXPECT_EQ(target.PixelColor(0, 0), RGBColor('B', 'B', 'B'));
 }
 
-// The helper processes this process started (children named zorvik-spi-host), each with its
-// process group.
+// The helper processes of this process (children named zorvik-spi-host: the workers and their
+// relays), each with its process group.
 std::vector<std::pair<pid_t, pid_t>> HelperProcessGroups() {
     std::vector<std::pair<pid_t, pid_t>> helpers;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
