@@ -62,13 +62,33 @@ std::string BufferText(const std::array<char, kInfoBufferSize>& buffer) {
 
 // ---- TSpi_plugin ----
 
+namespace {
+
+// Under AddressSanitizer a plug-in stays mapped after dlclose, with the libraries it brought in:
+// the leak check at exit then still finds what a library keeps for its whole life through its
+// own globals (libgomp, which libraw uses, does), which would otherwise count as lost once the
+// library is gone, and it can name the frames of a real leak in a plug-in.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMappedWhenChecked = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepMappedWhenChecked = RTLD_NODELETE;
+#else
+constexpr int kKeepMappedWhenChecked = 0;
+#endif
+#else
+constexpr int kKeepMappedWhenChecked = 0;
+#endif
+
+}  // namespace
+
 TSpi_plugin::~TSpi_plugin() {
     if (Module != nullptr) dlclose(Module);
 }
 
 bool TSpi_plugin::Load(const std::string& fileName) {
     path = fileName;
-    Module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMappedWhenChecked);
     if (Module == nullptr) return false;
     IsSupported = LookUp<SpiIsSupportedFn>(Module, "IsSupported");
     GetPictureInfo = LookUp<SpiGetPictureInfoFn>(Module, "GetPictureInfo");
