@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Orientation.h"
 
@@ -15,6 +16,18 @@ namespace {
 int NearestSource(int d, int count, int drawCount, bool mirrored) {
     if (!mirrored) return static_cast<int>(int64_t{d} * count / drawCount);
     return count - 1 - static_cast<int>(int64_t{drawCount - 1 - d} * count / drawCount);
+}
+
+// The source indexes [first, second) (of count) whose average destination index d (of drawCount)
+// takes: the area d * count / drawCount up to the next area's start, at least one pixel wide.
+// Mirrored: the area of the picture mirrored along this axis, mapped back, so that the areas
+// are those of the upright picture whichever way it is stored.
+std::pair<int, int> SourceArea(int d, int count, int drawCount, bool mirrored) {
+    const int u = mirrored ? drawCount - 1 - d : d;
+    const auto start = static_cast<int>(int64_t{u} * count / drawCount);
+    const int end = std::max(static_cast<int>(int64_t{u + 1} * count / drawCount), start + 1);
+    if (!mirrored) return {start, end};
+    return {count - end, count - start};
 }
 
 }  // namespace
@@ -30,14 +43,11 @@ TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWi
       orientation_(orientation >= 1 && orientation <= 8 ? orientation : 1),
       sourceBits_(format.BitCount()),
       palette_(format.Palette()) {
-    // Which stored axes run against the upright picture's (see Upright): the nearest rule is
-    // applied from the upright picture's side along them. Area averages are symmetric enough.
-    if (!smooth_) {
-        mirrorColumns_ =
-            orientation_ == 2 || orientation_ == 3 || orientation_ == 7 || orientation_ == 8;
-        mirrorRows_ =
-            orientation_ == 3 || orientation_ == 4 || orientation_ == 6 || orientation_ == 7;
-    }
+    // Which stored axes run against the upright picture's (see Upright): the nearest rule and
+    // the averaging areas are applied from the upright picture's side along them.
+    mirrorColumns_ =
+        orientation_ == 2 || orientation_ == 3 || orientation_ == 7 || orientation_ == 8;
+    mirrorRows_ = orientation_ == 3 || orientation_ == 4 || orientation_ == 6 || orientation_ == 7;
     if (drawWidth_ == 0 || drawHeight_ == 0 || width_ <= 0 || height_ <= 0) {
         drawWidth_ = drawHeight_ = 0;
         nextDestRow_ = 0;
@@ -45,10 +55,13 @@ TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWi
     }
     if (smooth_) {
         result_ = Bitmap(drawWidth_, drawHeight_, 24);
-        columnStart_.resize(static_cast<size_t>(drawWidth_) + 1);
-        for (int dx = 0; dx <= drawWidth_; ++dx)
-            columnStart_[static_cast<size_t>(dx)] =
-                static_cast<int>(int64_t{dx} * width_ / drawWidth_);
+        columnStart_.resize(static_cast<size_t>(drawWidth_));
+        columnEnd_.resize(static_cast<size_t>(drawWidth_));
+        for (int dx = 0; dx < drawWidth_; ++dx) {
+            const auto [first, end] = SourceArea(dx, width_, drawWidth_, mirrorColumns_);
+            columnStart_[static_cast<size_t>(dx)] = first;
+            columnEnd_[static_cast<size_t>(dx)] = end;
+        }
         sums_.assign(static_cast<size_t>(drawWidth_) * 4, 0);
         return;
     }
@@ -65,12 +78,20 @@ int TRowSampler::SourceRow(int dy) const {
     return NearestSource(dy, height_, drawHeight_, mirrorRows_);
 }
 
+int TRowSampler::RowStart(int dy) const {
+    return SourceArea(dy, height_, drawHeight_, mirrorRows_).first;
+}
+
+int TRowSampler::RowEnd(int dy) const {
+    return SourceArea(dy, height_, drawHeight_, mirrorRows_).second;
+}
+
 int TRowSampler::NextRow() const {
     if (nextDestRow_ >= drawHeight_) return height_;
     if (smooth_) {
         // Every row of the area is wanted, from the first row of the current destination row on;
         // areas of consecutive destination rows meet, so this runs through them all.
-        return SourceRow(nextDestRow_) + pendingRows_;
+        return RowStart(nextDestRow_) + pendingRows_;
     }
     return SourceRow(nextDestRow_);
 }
@@ -116,7 +137,7 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
     for (int dx = 0; dx < drawWidth_; ++dx) {
         uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
         const int x0 = columnStart_[static_cast<size_t>(dx)];
-        const int x1 = std::max(columnStart_[static_cast<size_t>(dx) + 1], x0 + 1);
+        const int x1 = columnEnd_[static_cast<size_t>(dx)];
         uint64_t blue = 0, green = 0, red = 0;
         if (direct) {
             const uint8_t* p = row + static_cast<size_t>(x0) * bpp;
@@ -141,8 +162,7 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
         s[3] += static_cast<uint64_t>(x1 - x0);
     }
     ++pendingRows_;
-    const int lastRow = std::max(SourceRow(nextDestRow_ + 1), SourceRow(nextDestRow_) + 1);
-    if (y + 1 < lastRow) return;
+    if (y + 1 < RowEnd(nextDestRow_)) return;
     // The destination row is complete: store the averages, rounded.
     uint8_t* d = result_.ScanLine(nextDestRow_);
     for (int dx = 0; dx < drawWidth_; ++dx) {
@@ -154,7 +174,7 @@ void TRowSampler::PutSmooth(int y, const uint8_t* row) {
     pendingRows_ = 0;
     ++nextDestRow_;
     // Enlarging: later destination rows may start on the same source row; they repeat this one.
-    while (nextDestRow_ < drawHeight_ && SourceRow(nextDestRow_) <= y) {
+    while (nextDestRow_ < drawHeight_ && RowStart(nextDestRow_) <= y) {
         std::memcpy(result_.ScanLine(nextDestRow_), d, result_.Stride());
         ++nextDestRow_;
     }

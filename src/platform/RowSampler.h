@@ -7,8 +7,9 @@
 // drawn: stretching it into the same rectangle then gives exactly the pixels the whole picture
 // gives. Smooth: each destination pixel is the average of the source pixels of its area instead.
 // A picture stored in another orientation (Exif 2..8) is drawn as its upright picture would be:
-// the sampler maps the upright picture's nearest pixels back to the stored rows and columns, so
-// sampling and turning upright gives exactly what turning upright and sampling gives.
+// the sampler maps the upright picture's nearest pixels, or its averaging areas, back to the
+// stored rows and columns, so sampling and turning upright gives exactly what turning upright and
+// sampling gives.
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,9 @@ private:
 
     // The stored row that destination row dy (of the stored-orientation result) takes.
     int SourceRow(int dy) const;
+    // smooth: the stored rows [RowStart(dy), RowEnd(dy)) that destination row dy averages.
+    int RowStart(int dy) const;
+    int RowEnd(int dy) const;
 
     int width_, height_, drawWidth_, drawHeight_;  // the draw size in the stored orientation
     bool smooth_;
@@ -51,8 +55,8 @@ private:
     Bitmap result_;
     int nextDestRow_ = 0;       // the first destination row not yet complete
     std::vector<int> columns_;  // nearest: source column of each destination column
-    // smooth: for each destination column its source columns [columnStart_[dx], columnStart_[dx+1])
-    std::vector<int> columnStart_;
+    // smooth: for each destination column its source columns [columnStart_[dx], columnEnd_[dx])
+    std::vector<int> columnStart_, columnEnd_;
     std::vector<uint64_t> sums_;  // blue, green, red sums and count per destination column
     int pendingRows_ = 0;         // source rows already added into sums_
 };
