@@ -18,16 +18,14 @@ int NearestSource(int d, int count, int drawCount, bool mirrored) {
     return count - 1 - static_cast<int>(int64_t{drawCount - 1 - d} * count / drawCount);
 }
 
-// The source indexes [first, second) (of count) whose average destination index d (of drawCount)
-// takes: the area d * count / drawCount up to the next area's start, at least one pixel wide.
-// Mirrored: the area of the picture mirrored along this axis, mapped back, so that the areas
-// are those of the upright picture whichever way it is stored.
-std::pair<int, int> SourceArea(int d, int count, int drawCount, bool mirrored) {
-    const int u = mirrored ? drawCount - 1 - d : d;
-    const auto start = static_cast<int>(int64_t{u} * count / drawCount);
-    const int end = std::max(static_cast<int>(int64_t{u + 1} * count / drawCount), start + 1);
-    if (!mirrored) return {start, end};
-    return {count - end, count - start};
+// Smooth sampling works in units of 1 / (width * drawWidth) of the picture's width: a source
+// pixel x spans [x * drawWidth, (x + 1) * drawWidth), a destination pixel d spans
+// [d * width, (d + 1) * width), and each source pixel counts with the length of the part of it
+// that the destination pixel covers. The same holds down the rows. Whole integers throughout, so
+// the averages do not depend on the order of the sums, and a picture mirrored along an axis has
+// exactly the mirrored areas.
+int64_t Overlap(int64_t from, int64_t to, int64_t areaFrom, int64_t areaTo) {
+    return std::max<int64_t>(0, std::min(to, areaTo) - std::max(from, areaFrom));
 }
 
 }  // namespace
@@ -43,8 +41,8 @@ TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWi
       orientation_(orientation >= 1 && orientation <= 8 ? orientation : 1),
       sourceBits_(format.BitCount()),
       palette_(format.Palette()) {
-    // Which stored axes run against the upright picture's (see Upright): the nearest rule and
-    // the averaging areas are applied from the upright picture's side along them.
+    // Which stored axes run against the upright picture's (see Upright): the nearest rule is
+    // applied from the upright picture's side along them. Smooth areas are the same either way.
     mirrorColumns_ =
         orientation_ == 2 || orientation_ == 3 || orientation_ == 7 || orientation_ == 8;
     mirrorRows_ = orientation_ == 3 || orientation_ == 4 || orientation_ == 6 || orientation_ == 7;
@@ -55,14 +53,24 @@ TRowSampler::TRowSampler(const Bitmap& format, int width, int height, int drawWi
     }
     if (smooth_) {
         result_ = Bitmap(drawWidth_, drawHeight_, 24);
-        columnStart_.resize(static_cast<size_t>(drawWidth_));
-        columnEnd_.resize(static_cast<size_t>(drawWidth_));
+        areas_.resize(static_cast<size_t>(drawWidth_));
         for (int dx = 0; dx < drawWidth_; ++dx) {
-            const auto [first, end] = SourceArea(dx, width_, drawWidth_, mirrorColumns_);
-            columnStart_[static_cast<size_t>(dx)] = first;
-            columnEnd_[static_cast<size_t>(dx)] = end;
+            ColumnArea& a = areas_[static_cast<size_t>(dx)];
+            const int64_t from = int64_t{dx} * width_;
+            const int64_t to = from + width_;
+            a.first = static_cast<int>(from / drawWidth_);
+            a.last =
+                static_cast<int>(std::min<int64_t>((to + drawWidth_ - 1) / drawWidth_, width_) - 1);
+            a.firstWeight = static_cast<uint32_t>(Overlap(
+                int64_t{a.first} * drawWidth_, int64_t{a.first + 1} * drawWidth_, from, to));
+            a.lastWeight = static_cast<uint32_t>(
+                Overlap(int64_t{a.last} * drawWidth_, int64_t{a.last + 1} * drawWidth_, from, to));
         }
-        sums_.assign(static_cast<size_t>(drawWidth_) * 4, 0);
+        // Indexes beyond the palette read as black.
+        for (size_t i = 0; i < palette_.size() && i < paletteColors_.size(); ++i)
+            paletteColors_[i] = {palette_[i].blue, palette_[i].green, palette_[i].red};
+        rowSums_.assign(static_cast<size_t>(drawWidth_) * 3, 0);
+        sums_.assign(static_cast<size_t>(drawWidth_) * 3, 0);
         return;
     }
     result_ = Bitmap(drawWidth_, drawHeight_, sourceBits_);
@@ -78,21 +86,10 @@ int TRowSampler::SourceRow(int dy) const {
     return NearestSource(dy, height_, drawHeight_, mirrorRows_);
 }
 
-int TRowSampler::RowStart(int dy) const {
-    return SourceArea(dy, height_, drawHeight_, mirrorRows_).first;
-}
-
-int TRowSampler::RowEnd(int dy) const {
-    return SourceArea(dy, height_, drawHeight_, mirrorRows_).second;
-}
-
 int TRowSampler::NextRow() const {
     if (nextDestRow_ >= drawHeight_) return height_;
-    if (smooth_) {
-        // Every row of the area is wanted, from the first row of the current destination row on;
-        // areas of consecutive destination rows meet, so this runs through them all.
-        return RowStart(nextDestRow_) + pendingRows_;
-    }
+    // The areas of the destination rows meet: smooth sampling takes every row.
+    if (smooth_) return rowsFed_;
     return SourceRow(nextDestRow_);
 }
 
@@ -131,53 +128,53 @@ void TRowSampler::PutNearest(int y, const uint8_t* row) {
 }
 
 void TRowSampler::PutSmooth(int y, const uint8_t* row) {
-    // Add the row's pixels to the sums of their destination columns.
+    // The row's part of every destination column: its pixels weighed by how much of each the
+    // column covers (whole pixels inside, parts at the edges).
     const bool direct = sourceBits_ >= 24;
     const size_t bpp = direct ? static_cast<size_t>(sourceBits_ / 8) : 0;
+    const auto color = [&](int x) -> const uint8_t* {
+        if (direct) return row + static_cast<size_t>(x) * bpp;
+        return paletteColors_[static_cast<size_t>(PackedIndex(row, x, sourceBits_))].data();
+    };
+    const uint64_t inner = static_cast<uint64_t>(drawWidth_);
     for (int dx = 0; dx < drawWidth_; ++dx) {
-        uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
-        const int x0 = columnStart_[static_cast<size_t>(dx)];
-        const int x1 = columnEnd_[static_cast<size_t>(dx)];
-        uint64_t blue = 0, green = 0, red = 0;
-        if (direct) {
-            const uint8_t* p = row + static_cast<size_t>(x0) * bpp;
-            for (int x = x0; x < x1; ++x, p += bpp) {
-                blue += p[0];
-                green += p[1];
-                red += p[2];
-            }
-        } else {
-            for (int x = x0; x < x1; ++x) {
-                const size_t i = static_cast<size_t>(PackedIndex(row, x, sourceBits_));
-                if (i < palette_.size()) {
-                    blue += palette_[i].blue;
-                    green += palette_[i].green;
-                    red += palette_[i].red;
-                }
-            }
+        const ColumnArea& a = areas_[static_cast<size_t>(dx)];
+        uint64_t sum[3] = {0, 0, 0};
+        for (int x = a.first + 1; x < a.last; ++x) {
+            const uint8_t* p = color(x);
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
         }
-        s[0] += blue;
-        s[1] += green;
-        s[2] += red;
-        s[3] += static_cast<uint64_t>(x1 - x0);
+        const uint8_t* first = color(a.first);
+        const uint8_t* last = color(a.last);
+        uint64_t* out = &rowSums_[static_cast<size_t>(dx) * 3];
+        for (int c = 0; c < 3; ++c) {
+            out[c] = sum[c] * inner + uint64_t{first[c]} * a.firstWeight;
+            if (a.last != a.first) out[c] += uint64_t{last[c]} * a.lastWeight;
+        }
     }
-    ++pendingRows_;
-    if (y + 1 < RowEnd(nextDestRow_)) return;
-    // The destination row is complete: store the averages, rounded.
-    uint8_t* d = result_.ScanLine(nextDestRow_);
-    for (int dx = 0; dx < drawWidth_; ++dx) {
-        uint64_t* s = &sums_[static_cast<size_t>(dx) * 4];
-        const uint64_t n = s[3];
-        for (int c = 0; c < 3; ++c) d[3 * dx + c] = static_cast<uint8_t>((s[c] + n / 2) / n);
-        s[0] = s[1] = s[2] = s[3] = 0;
-    }
-    pendingRows_ = 0;
-    ++nextDestRow_;
-    // Enlarging: later destination rows may start on the same source row; they repeat this one.
-    while (nextDestRow_ < drawHeight_ && RowStart(nextDestRow_) <= y) {
-        std::memcpy(result_.ScanLine(nextDestRow_), d, result_.Stride());
+    // Into the destination rows the source row meets, each by the length it covers; a row whose
+    // area ends here is complete.
+    const int64_t rowFrom = int64_t{y} * drawHeight_;
+    const int64_t rowTo = rowFrom + drawHeight_;
+    const uint64_t total = uint64_t{static_cast<uint32_t>(width_)} * static_cast<uint32_t>(height_);
+    while (nextDestRow_ < drawHeight_) {
+        const int64_t destFrom = int64_t{nextDestRow_} * height_;
+        const int64_t destTo = destFrom + height_;
+        const auto weight = static_cast<uint64_t>(Overlap(rowFrom, rowTo, destFrom, destTo));
+        if (weight > 0) {
+            for (size_t i = 0; i < sums_.size(); ++i) sums_[i] += weight * rowSums_[i];
+        }
+        if (destTo > rowTo) break;  // its area goes on into the next source row
+        uint8_t* d = result_.ScanLine(nextDestRow_);
+        for (size_t i = 0; i < sums_.size(); ++i) {
+            d[i] = static_cast<uint8_t>((sums_[i] + total / 2) / total);
+            sums_[i] = 0;
+        }
         ++nextDestRow_;
     }
+    ++rowsFed_;
 }
 
 Bitmap SamplePicture(const Bitmap& source, int drawWidth, int drawHeight, bool smooth,

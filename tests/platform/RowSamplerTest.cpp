@@ -103,8 +103,7 @@ TEST(RowSampler, EveryOrientationSamplesAsItsUprightPicture) {
             const Bitmap upright = Upright(stored, orientation);
             for (const bool smooth : {false, true}) {
                 for (const Size& size : drawSizes) {
-                    const Bitmap expected =
-                        SamplePicture(upright, size.width, size.height, smooth);
+                    const Bitmap expected = SamplePicture(upright, size.width, size.height, smooth);
                     const Bitmap actual =
                         SamplePicture(stored, size.width, size.height, smooth, orientation);
                     EXPECT_TRUE(SameSheets(expected, actual))
