@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format
   libjpeg62-turbo-dev zlib1g-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev liblcms2-dev fonts-dejavu-core fonts-ipafont-gothic
+  # a colour (bitmap-strike) emoji font, for the tests of colour glyphs in labels
+  fonts-noto-color-emoji
   qt6-base-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
