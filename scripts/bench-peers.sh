@@ -8,7 +8,9 @@
 # Usage: bench-peers.sh BUILD_DIR        (a Release build holding src/cli/zorvik-cli)
 # Environment: RUNS, SETS (default "jpg48 mixed96"), PEERS (a regex of peer variants, default
 #   the libvips pipeline and ImageMagick with its read-size hint), ZORVIK_VARIANTS (default
-#   "exact smooth jobs1 djpeg"), SHARED_BENCH (the folder of corpus.sh and peers.sh),
+#   "default nearest jobs1 djpeg": the default drawing, the designed one with --nearest
+#   --no-elide-labels, one core, and djpeg of the same files), SHARED_BENCH (the folder of
+#   corpus.sh and peers.sh),
 #   BASELINE_CLI (another zorvik-cli, e.g. an older build, timed as variant "baseline").
 # The machine may be shared: only ratios measured in one sitting mean anything.
 set -euo pipefail
@@ -18,7 +20,7 @@ CLI=$(realpath "$BUILD/src/cli/zorvik-cli")
 RUNS=${RUNS:-3}
 SETS=${SETS:-jpg48 mixed96}
 PEERS=${PEERS:-'^(vips-label|im6-hint-readsize-label@stock)$'}
-ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-exact smooth jobs1 djpeg}
+ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-default nearest jobs1 djpeg}
 [[ -n ${BASELINE_CLI:-} ]] && ZORVIK_VARIANTS="baseline $ZORVIK_VARIANTS"
 SHARED_BENCH=${SHARED_BENCH:-$(realpath -m ../shared/bench)}
 [[ -d $SHARED_BENCH ]] || SHARED_BENCH=$(realpath -m bench/peers)
@@ -61,9 +63,9 @@ for set in $SETS; do
     job=(make --home "$home" --size 1600x1200 --grid 8x6 --quality 50 --names --out "$out/zorvik")
     for v in $ZORVIK_VARIANTS; do
         case $v in
-            exact) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
+            default) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
             baseline) read -r s r < <(time_runs "zorvik-$v" "$BASELINE_CLI" "${job[@]}" "${files[@]}") ;;
-            smooth) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --smooth "${files[@]}") ;;
+            nearest) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --nearest --no-elide-labels "${files[@]}") ;;
             jobs1) read -r s r < <(time_runs "zorvik-$v" taskset -c 0 "$CLI" "${job[@]}" --jobs 1 "${files[@]}") ;;
             djpeg)
                 # the floor for one core: decoding the same JPEGs one after the other
