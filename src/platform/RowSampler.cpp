@@ -127,32 +127,55 @@ void TRowSampler::PutNearest(int y, const uint8_t* row) {
     }
 }
 
-void TRowSampler::PutSmooth(int y, const uint8_t* row) {
-    // The row's part of every destination column: its pixels weighed by how much of each the
-    // column covers (whole pixels inside, parts at the edges).
-    const bool direct = sourceBits_ >= 24;
-    const size_t bpp = direct ? static_cast<size_t>(sourceBits_ / 8) : 0;
-    const auto color = [&](int x) -> const uint8_t* {
-        if (direct) return row + static_cast<size_t>(x) * bpp;
-        return paletteColors_[static_cast<size_t>(PackedIndex(row, x, sourceBits_))].data();
-    };
+template <size_t Bpp, typename ColorOf>
+void TRowSampler::SumColumns(const uint8_t* row, ColorOf colorOf) {
     const uint64_t inner = static_cast<uint64_t>(drawWidth_);
     for (int dx = 0; dx < drawWidth_; ++dx) {
         const ColumnArea& a = areas_[static_cast<size_t>(dx)];
-        uint64_t sum[3] = {0, 0, 0};
-        for (int x = a.first + 1; x < a.last; ++x) {
-            const uint8_t* p = color(x);
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
+        // The pixels between the first and the last count whole: summed in one tight loop (in
+        // 32 bits: at most 255 times a row's width).
+        uint32_t blue = 0, green = 0, red = 0;
+        if constexpr (Bpp > 0) {
+            const uint8_t* p = row + static_cast<size_t>(a.first + 1) * Bpp;
+            const uint8_t* end = row + static_cast<size_t>(std::max(a.last, a.first + 1)) * Bpp;
+            for (; p < end; p += Bpp) {
+                blue += p[0];
+                green += p[1];
+                red += p[2];
+            }
+        } else {
+            for (int x = a.first + 1; x < a.last; ++x) {
+                const uint8_t* p = colorOf(x);
+                blue += p[0];
+                green += p[1];
+                red += p[2];
+            }
         }
-        const uint8_t* first = color(a.first);
-        const uint8_t* last = color(a.last);
+        const uint8_t* first = colorOf(a.first);
+        const uint8_t* last = colorOf(a.last);
+        const uint64_t lastWeight = a.last != a.first ? a.lastWeight : 0;
         uint64_t* out = &rowSums_[static_cast<size_t>(dx) * 3];
-        for (int c = 0; c < 3; ++c) {
-            out[c] = sum[c] * inner + uint64_t{first[c]} * a.firstWeight;
-            if (a.last != a.first) out[c] += uint64_t{last[c]} * a.lastWeight;
-        }
+        out[0] = blue * inner + first[0] * uint64_t{a.firstWeight} + last[0] * lastWeight;
+        out[1] = green * inner + first[1] * uint64_t{a.firstWeight} + last[1] * lastWeight;
+        out[2] = red * inner + first[2] * uint64_t{a.firstWeight} + last[2] * lastWeight;
+    }
+}
+
+void TRowSampler::PutSmooth(int y, const uint8_t* row) {
+    // The row's part of every destination column: its pixels weighed by how much of each the
+    // column covers (whole pixels inside, parts at the edges).
+    switch (sourceBits_) {
+        case 24:
+            SumColumns<3>(row, [row](int x) { return row + static_cast<size_t>(x) * 3; });
+            break;
+        case 32:
+            SumColumns<4>(row, [row](int x) { return row + static_cast<size_t>(x) * 4; });
+            break;
+        default:
+            SumColumns<0>(row, [this, row](int x) {
+                return paletteColors_[static_cast<size_t>(PackedIndex(row, x, sourceBits_))].data();
+            });
+            break;
     }
     // Into the destination rows the source row meets, each by the length it covers; a row whose
     // area ends here is complete.

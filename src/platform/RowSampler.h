@@ -42,6 +42,10 @@ public:
 private:
     void PutNearest(int y, const uint8_t* row);
     void PutSmooth(int y, const uint8_t* row);
+    // smooth: the row's weighed sums per destination column into rowSums_; Bpp bytes a pixel
+    // (0: palette indexes), colorOf(x) the blue, green, red of pixel x.
+    template <size_t Bpp, typename ColorOf>
+    void SumColumns(const uint8_t* row, ColorOf colorOf);
 
     // The stored row that destination row dy (of the stored-orientation result) takes.
     int SourceRow(int dy) const;

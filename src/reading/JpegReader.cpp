@@ -18,6 +18,7 @@
 #include "platform/ColorProfile.h"
 #include "platform/Errors.h"
 #include "platform/RowSampler.h"
+#include "reading/JpegCoefficientMemory.h"
 
 namespace zorvik {
 
@@ -90,6 +91,7 @@ bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, FILE* file, Pix
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_create_decompress(cinfo);
     d->created = true;
+    UseFreshCoefficientMemory(cinfo);
     cinfo->progress = &d->progress;
     if (file != nullptr) {
         jpeg_stdio_src(cinfo, file);
