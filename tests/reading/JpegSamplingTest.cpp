@@ -244,7 +244,7 @@ TEST(JpegSampling, CoefficientBuffersAreGivenBackOnEveryWayOut) {
         TSampling sampling;
         sampling.smooth = true;
         sampling.drawSize = [](int, int) { return std::pair{64, 64}; };
-        EXPECT_EQ(ReadJpegMemory(whole, &sampling).Width(), 64);
+        EXPECT_EQ(ReadJpegMemory(whole, sampling).picture.Width(), 64);
         EXPECT_EQ(ReadJpegMemory(truncated).Width(), 512);
         EXPECT_THROW(ReadJpegMemory(broken), EInvalidGraphic);
     };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
-#include "reading/LoadPicture.h"
+#include "sheets/PictureLoader.h"
 #include "sheets/SheetDrawing.h"
 #include "sheets/SheetMaker.h"
 #include "support/JpegFixtures.h"
@@ -192,9 +192,7 @@ Bitmap DrawSheet(const Photo& photo, int sizeIndex, int div, std::optional<bool>
     o.divY = div == 4 ? 4 : 6;
     o.showFileName = false;
     if (smooth) o.smooth = *smooth;
-    TSheetMaker maker(o, {photo.file}, [](Bitmap& target, const std::string& name) {
-        return LoadPicture(target, name);
-    });
+    TSheetMaker maker(o, {photo.file}, BuiltInPictureLoader());
     EXPECT_TRUE(maker.ViewOnly(0));
     TFitBounds fitted;
     FitPicture(photo.width, photo.height, o.CellWidth(), o.CellHeight(), fitted);
