@@ -13,6 +13,7 @@
 #include "cli/PictureOutput.h"
 #include "cli/SheetFlags.h"
 #include "platform/Bitmap.h"
+#include "platform/PictureTags.h"
 
 namespace zorvik {
 
@@ -57,9 +58,13 @@ int RunDecode(const DecodeArgs& args) {
         return cli::kExitFailed;
     }
     const Bitmap& picture = read.picture;
+    // Colours left unconverted from a profile of the file's own are not sRGB: no tag then.
+    const bool srgb =
+        options.colorManage || ReadPictureTagsFromFile(args.picture).iccProfile.empty();
     std::string error;
     try {
-        if (!cli::WritePictureOutput(output, cli::EncodePicture(picture, output.format), error)) {
+        if (!cli::WritePictureOutput(
+                output, cli::EncodePicture(picture, output.format, 90, false, srgb), error)) {
             cli::PrintError(args.output, "cannot write the file: " + error);
             return cli::kExitFailed;
         }

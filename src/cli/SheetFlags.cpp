@@ -145,6 +145,10 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
     AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
               names_);
+    AddSwitch(command, "--elide-labels", "--no-elide-labels",
+              "Shorten a label wider than its cell in the middle, keeping the extension (the "
+              "default)",
+              "Let a label wider than its cell run on over the next cells", elide_);
     command
         .add_option("--background", background_,
                     "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal "
@@ -176,8 +180,8 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_flag("--recursive,-r", recursive_,
                      "Take the pictures of a folder's sub-folders too");
     AddSwitch(command, "--smooth", "--nearest",
-              "Draw the pictures smoothly scaled (area averaging)",
-              "Draw the pictures by the nearest pixel, no smoothing (the default)", smooth_);
+              "Draw the pictures smoothly scaled (area averaging; the default)",
+              "Draw the pictures by the nearest pixel, no smoothing", smooth_);
     look_.Register(command);
     command
         .add_option("--jobs", jobs_,
@@ -210,6 +214,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
+    if (const auto v = elide_.Value()) o.elideLabels = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
     look_.Apply(o);
     if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");

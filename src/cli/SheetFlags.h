@@ -80,7 +80,7 @@ private:
         memory_;
     bool recursive_ = false;
     TPluginFlags plugins_;
-    Switch names_, html_, gray_, smooth_;
+    Switch names_, elide_, html_, gray_, smooth_;
     TLookFlags look_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;

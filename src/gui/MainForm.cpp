@@ -282,11 +282,11 @@ void TMainForm::BuildMenus() {
     Bottom1->setCheckable(true);
     Top1->setChecked(true);
     SmoothScaling1 = PanelPopupMenu->addAction("&Smooth Scaling");
-    SmoothScaling1->setCheckable(true);
+    ElideLabels1 = PanelPopupMenu->addAction("Shorten &Long File Names");
     AutoRotate1 = PanelPopupMenu->addAction("Auto-&Rotate Photos");
     ColorProfiles1 = PanelPopupMenu->addAction("Color &Profiles");
     BlendAlpha1 = PanelPopupMenu->addAction("&Transparency over Background");
-    for (QAction* item : {AutoRotate1, ColorProfiles1, BlendAlpha1}) {
+    for (QAction* item : {SmoothScaling1, ElideLabels1, AutoRotate1, ColorProfiles1, BlendAlpha1}) {
         item->setCheckable(true);
         item->setChecked(true);
     }
@@ -300,6 +300,8 @@ void TMainForm::BuildMenus() {
     connect(CaptionFont1, &QAction::triggered, this, &TMainForm::CaptionFont1Click);
     connect(Top1, &QAction::triggered, this, &TMainForm::Top1Click);
     connect(Bottom1, &QAction::triggered, this, &TMainForm::Bottom1Click);
+    // The thumbnail window's label follows at once.
+    connect(ElideLabels1, &QAction::triggered, this, [this] { ShowFileNameClick(); });
     PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
@@ -350,6 +352,7 @@ TSheetOptions TMainForm::Options() const {
     o.captionTop = Top1->isChecked();
     o.nameFont = FNameFont;
     o.smooth = SmoothScaling1->isChecked();
+    o.elideLabels = ElideLabels1->isChecked();
     o.pluginsInProcess = PluginsInProcess1->isChecked();
     o.autoOrient = AutoRotate1->isChecked();
     o.colorManage = ColorProfiles1->isChecked();
@@ -378,6 +381,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Top1->setChecked(o.captionTop);
     Bottom1->setChecked(!o.captionTop);
     SmoothScaling1->setChecked(o.smooth);
+    ElideLabels1->setChecked(o.elideLabels);
     PluginsInProcess1->setChecked(o.pluginsInProcess);
     AutoRotate1->setChecked(o.autoOrient);
     ColorProfiles1->setChecked(o.colorManage);

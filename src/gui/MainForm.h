@@ -117,6 +117,7 @@ public:
     QAction* Top1;
     QAction* Bottom1;
     QAction* SmoothScaling1;  // pictures drawn by area averaging (not stored in the design's lines)
+    QAction* ElideLabels1;    // labels wider than their cell shortened in the middle
     // How pictures are shown, beyond the design too: upright by their Exif orientation, colour
     // profiles applied, alpha channels over the background.
     QAction* AutoRotate1;

@@ -21,7 +21,8 @@ using test::TempDir;
 
 const TColor kGreen = RGBColor(0, 200, 0);
 
-// Every picture is a solid red 80 x 60 (fitted to 0,10,80,60 in an 80 x 80 cell).
+// Every picture is a solid red 80 x 60 (fitted to 0,10,80,60 in an 80 x 80 cell), drawn as
+// designed (the nearest rule).
 struct Sheet {
     FakePictures pictures;
     StringList names;
@@ -29,6 +30,7 @@ struct Sheet {
     Sheet(int count, int w = 80, int h = 60) {
         options.backgroundColor = kGreen;
         options.showFileName = false;
+        options.smooth = false;
         for (int i = 0; i < count; ++i) {
             names.push_back("/pics/" + std::to_string(i) + ".jpg");
             pictures.AddSolid(names.back(), w, h, clRed);
@@ -53,9 +55,13 @@ TEST(SheetDrawing, CellAndPictureRectangles) {
     EXPECT_EQ(PictureRect(1, 1, 80, 80, {0, 10, 80, 60}, 0), (Rect{80, 90, 160, 150}));
 }
 
-TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
+// The geometry is the same whichever way the pictures are scaled.
+class DrawsFramesPicturesAndSpacing : public testing::TestWithParam<bool> {};
+
+TEST_P(DrawsFramesPicturesAndSpacing, InBothScalings) {
     Sheet s(1);
     s.options.space = 2;
+    s.options.smooth = GetParam();
     TSheetMaker maker(s.options, s.names, s.pictures.Loader());
     ASSERT_TRUE(maker.ViewOnly(-1));
     const Bitmap& b = maker.Sheet();
@@ -76,6 +82,11 @@ TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
         EXPECT_EQ(b.PixelColor(p.x, p.y), p.want) << p.x << "," << p.y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SheetMaker, DrawsFramesPicturesAndSpacing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Smooth" : "Nearest");
+                         });
 
 TEST(SheetMaker, RemainderColumnsAndRowsStayBackground) {
     Sheet s(21, 341, 109);

@@ -32,8 +32,8 @@ _zorvik_cli() {
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
         --recursive --plugins-in-process --plugins-in-helper --plugin-timeout --smooth --nearest
-        --jobs --memory --auto-orient --no-auto-orient --color-manage --no-color-manage
-        --blend-alpha --no-blend-alpha --help"
+        --elide-labels --no-elide-labels --jobs --memory --auto-orient --no-auto-orient
+        --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help"
     case $verb in
         "")
             COMPREPLY=($(compgen -W "make view decode plugins --help --version" -- "$cur")) ;;
