@@ -315,7 +315,7 @@ void TMainForm::AttachThumb(TThumb* thumb) {
         PlaceThumb();
         // The window manager frames this window after it is shown, which moves its client
         // area and Image3 with it: the spot is taken again once both windows are framed.
-        WhenFramed(this, [this] {
+        WhenFramedAt(this, placedFrame_, [this] {
             if (Thumb) WhenFramed(Thumb, [this] { PlaceThumb(); });
         });
         UpdateCounts();
@@ -433,6 +433,7 @@ void TMainForm::FormShow() {
                       height() + frame.top() + frame.bottom());
     const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(), frame.top());
     MoveFrame(this, place.topLeft());
+    placedFrame_ = place.topLeft();
     FStartFolder = window.pictureFolder;
 
     UpdateCounts();

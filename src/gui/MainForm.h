@@ -5,6 +5,7 @@
 // stay null until main has created them (UpdateCounts and the label skip a missing Thumb).
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <string>
 
 #include "app/Startup.h"
@@ -224,6 +225,9 @@ private:
     bool clickPending_ = false;
     bool running_ = false;
     TCancelToken stopToken_;
+    // Where the window's frame was placed at start: the thumbnail window takes its spot once the
+    // frame is there.
+    QPoint placedFrame_;
 };
 
 }  // namespace zorvik
