@@ -18,11 +18,12 @@ class Option;
 
 namespace zorvik::cli {
 
-// Exit statuses: 0 done, 1 the work failed (a sheet or an output file could not be written),
-// 2 the command line was wrong (nothing written), 3 every output was written but some picture
-// could not be read. When several apply, the first of 2, 1, 3 is the status. A command's callback
-// ends with another status by throwing CLI::RuntimeError(status); RunCli turns CLI11's own parse
-// errors into kExitUsage.
+// Exit statuses: 0 done, 1 the work failed (a sheet, an output file or standard output could
+// not be written), 2 the command line was wrong (nothing written), 3 every output was written
+// but some picture could not be read, 128 + the signal when `make` was stopped by SIGINT (130),
+// SIGHUP (129) or SIGTERM (143). When several apply, the first of 2, the signal's, 1, 3 is the
+// status. A command's callback ends with another status by throwing CLI::RuntimeError(status);
+// RunCli turns CLI11's own parse errors into kExitUsage.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
@@ -35,8 +36,18 @@ public:
 };
 
 // Parses the command line and runs the chosen command; returns the exit status. Prints help
-// and the version as asked, and CLI11's message for a usage error.
+// and the version as asked, and CLI11's message for a usage error. SIGPIPE is ignored, so that
+// a reader that goes away (| head -1) fails a write to standard output instead of killing the
+// program in the middle of its work; a failed write to standard output is reported once at the
+// end and makes the status 1 (unless a usage error or a signal decided it).
 int RunCli(CLI::App& app, int argc, char** argv);
+
+// Writes text to standard output and flushes it. After a failed write nothing more is written
+// (the program's work goes on); false then.
+bool PrintOut(const std::string& text);
+
+// Flushes standard output; the reason the output was lost, empty when all of it was written.
+std::string StdoutFailure();
 
 // Adds "--home DIR" to a command: the home folder holding zorvik.cfg and susieplg.cnf.
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home);

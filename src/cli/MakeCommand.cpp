@@ -4,7 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
+
+#include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,29 +30,44 @@ namespace zorvik {
 
 namespace {
 
-// Ctrl+C during a run stops it after the picture in hand, as the desktop program's Stop button
-// does: the sheets written stay, their pages are chained, nothing is left half-written.
-TCancelToken interruptToken;
-constexpr int kExitInterrupted = 130;  // the shell's status for a program ended by SIGINT
+// Ctrl+C, a hang-up and SIGTERM (timeout, a service manager) stop a run after the picture in
+// hand, as the desktop program's Stop button does: the sheets written stay, their pages are
+// chained, nothing is left half-written. The status tells which signal it was: 128 + its number,
+// as the shell reports a program that it ended.
+TCancelToken stopToken;
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
-extern "C" void OnInterrupt(int) { interruptToken.Cancel(); }
+extern "C" void OnStopSignal(int signo) {
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signo);  // the first signal names the stop
+    stopToken.Cancel();
+}
 
-// SIGINT sets interruptToken while this object lives; the earlier handler comes back after.
-class TInterruptStops {
+// The stop signals set stopToken while this object lives; the earlier handlers come back after.
+class TStopSignals {
 public:
-    TInterruptStops() {
-        interruptToken.Reset();
+    TStopSignals() {
+        stopToken.Reset();
+        stopSignal.store(0);
         struct sigaction action {};
-        action.sa_handler = OnInterrupt;
+        action.sa_handler = OnStopSignal;
+        // A line being written to a slow reader goes on after the signal, not lost to EINTR.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &action, &previous_[i]);
     }
-    ~TInterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
-    TInterruptStops(const TInterruptStops&) = delete;
-    TInterruptStops& operator=(const TInterruptStops&) = delete;
+    ~TStopSignals() {
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &previous_[i], nullptr);
+    }
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
 struct MakeArgs {
@@ -119,7 +137,7 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetSu
     out += std::string(names.empty() ? "" : "\n  ") + "],\n";
     if (!error.empty()) out += "  \"error\": " + cli::JsonString(error) + ",\n";
     out += "  \"status\": " + std::to_string(status) + "\n}\n";
-    std::fputs(out.c_str(), stdout);
+    cli::PrintOut(out);
 }
 
 int RunMake(const MakeArgs& args) {
@@ -143,29 +161,25 @@ int RunMake(const MakeArgs& args) {
         if (args.json) {
             PrintJson(options.outputFolder, true, sheets, run.unread, "", run.UnreadStatus());
         } else {
-            std::printf("%s\n", options.outputFolder.c_str());
+            std::string text = options.outputFolder + "\n";
             for (const SheetSummary& s : sheets) {
-                std::printf("%s\n", s.file.c_str());
-                if (!s.page.empty()) std::printf("%s\n", s.page.c_str());
+                text += s.file + "\n";
+                if (!s.page.empty()) text += s.page + "\n";
             }
+            cli::PrintOut(text);
         }
         return run.UnreadStatus();
     }
 
-    if (!args.json) {
-        std::printf("%s\n", options.outputFolder.c_str());
-        std::fflush(stdout);
-    }
+    // A reader of the lines that goes away ends the printing, never the run.
+    if (!args.json) cli::PrintOut(options.outputFolder + "\n");
     int sheet = 1;
     TSheetCallbacks callbacks;
     callbacks.sheetDone = [&](const std::string& line, const TSheetRecord& record) {
         run.bar.Clear();
         if (!record.written)
             cli::PrintError(record.fileName, "cannot write the sheet: " + record.reason);
-        if (!args.json) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        }
+        if (!args.json) cli::PrintOut(line + "\n");
         ++sheet;
     };
     TSheetMaker maker =
@@ -173,17 +187,21 @@ int RunMake(const MakeArgs& args) {
                    std::move(callbacks));
     TMakeResult result;
     {
-        const TInterruptStops interrupt;
-        maker.SetCancelToken(&interruptToken);
+        const TStopSignals stopSignals;
+        maker.SetCancelToken(&stopToken);
         result = maker.Make();
     }
     run.bar.Clear();
     int status = run.UnreadStatus();
     if (!result.completed || result.failedSheets > 0) status = cli::kExitFailed;
     if (result.stopped) {
-        std::fprintf(stderr, "zorvik-cli make: interrupted after %zu sheet(s)\n",
+        const int signo = stopSignal.load() != 0 ? stopSignal.load() : SIGINT;
+        std::fprintf(stderr, "zorvik-cli make: %s after %zu sheet(s)\n",
+                     signo == SIGINT   ? "interrupted"
+                     : signo == SIGHUP ? "hung up"
+                                       : "terminated",
                      result.sheets.size());
-        status = kExitInterrupted;
+        status = 128 + signo;
     } else if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
     }
@@ -202,9 +220,10 @@ void AddMakeCommand(CLI::App& app) {
         "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
-        "Ctrl+C stops after the picture in hand, keeping the sheets written. Exit status: 0 every "
-        "sheet written, 1 a sheet failed, 2 usage error, 3 every sheet written but some picture "
-        "could not be read, 130 stopped by Ctrl+C (2 before 130 before 1 before 3).");
+        "Ctrl+C, SIGHUP and SIGTERM stop after the picture in hand, keeping the sheets written. "
+        "Exit status: 0 every sheet written, 1 a sheet or standard output failed, 2 usage error, "
+        "3 every sheet written but some picture could not be read, 130/129/143 stopped by "
+        "SIGINT/SIGHUP/SIGTERM (2 before the signal's before 1 before 3).");
     args->flags.Register(*make, true);
     make->add_flag("--dry-run,-n", args->dryRun,
                    "Print the sheets and pages the run would write, and write nothing");
