@@ -17,6 +17,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/JsonText.h"
+#include "cli/OutputFolder.h"
 #include "cli/PictureArgs.h"
 #include "cli/SheetFlags.h"
 #include "cli/SheetRun.h"
@@ -140,23 +141,42 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetSu
     cli::PrintOut(out);
 }
 
+// The output folder cannot take the sheets: the run ends before any picture is read.
+struct TOutputRefused {
+    std::string reason;
+};
+
 int RunMake(const MakeArgs& args) {
     std::optional<cli::TSheetRun> setUp;
+    bool createFolder = false;
+    std::string folder;  // the output folder, once the options are known
     try {
         setUp.emplace(args.flags, args.pictures, "no pictures to make sheets of",
-                      [](const TSheetOptions& options) {
+                      [&](const TSheetOptions& options) {
                           if (options.outputFolder.empty())
                               throw cli::UsageError("no output folder: give --out DIR");
+                          folder = options.outputFolder;
+                          const std::string problem =
+                              cli::OutputFolderProblem(options.outputFolder, createFolder);
+                          if (!problem.empty()) throw TOutputRefused{problem};
                       });
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli make: %s\n", e.what());
         return cli::kExitUsage;
+    } catch (const TOutputRefused& refused) {
+        std::fprintf(stderr, "zorvik-cli make: %s: %s\n", folder.c_str(), refused.reason.c_str());
+        if (args.json) PrintJson(folder, args.dryRun, {}, {}, refused.reason, cli::kExitFailed);
+        return cli::kExitFailed;
     }
     cli::TSheetRun& run = *setUp;
     const TSheetOptions& options = run.options;
     const int pages = options.PageCount(static_cast<int>(run.pictures.size()));
 
     if (args.dryRun) {
+        if (createFolder) {
+            std::fprintf(stderr, "zorvik-cli make: %s: does not exist yet; the run creates it\n",
+                         folder.c_str());
+        }
         const std::vector<SheetSummary> sheets = PlannedSheets(options, pages);
         if (args.json) {
             PrintJson(options.outputFolder, true, sheets, run.unread, "", run.UnreadStatus());
@@ -171,6 +191,13 @@ int RunMake(const MakeArgs& args) {
         return run.UnreadStatus();
     }
 
+    if (createFolder) {
+        if (const std::string problem = cli::CreateOutputFolder(folder); !problem.empty()) {
+            std::fprintf(stderr, "zorvik-cli make: %s: %s\n", folder.c_str(), problem.c_str());
+            if (args.json) PrintJson(folder, false, {}, run.unread, problem, cli::kExitFailed);
+            return cli::kExitFailed;
+        }
+    }
     // A reader of the lines that goes away ends the printing, never the run.
     if (!args.json) cli::PrintOut(options.outputFolder + "\n");
     int sheet = 1;

@@ -201,7 +201,9 @@ TEST(CliInput, ExitStatusesAndTheirPrecedence) {
     const std::string good = f.dir.File("good.png");
     WritePng(good);
     const std::string missing = f.dir.File("gone.png");
-    const std::string noFolder = f.dir.File("no/such/folder");
+    // A plain file where the output folder should be: the run cannot write its sheets.
+    const std::string noFolder = f.dir.File("a-file");
+    test::WriteFileText(noFolder, "not a folder");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -210,10 +212,10 @@ TEST(CliInput, ExitStatusesAndTheirPrecedence) {
     };
     const Case cases[] = {
         {"all written", {good}, "", 0},
-        {"a sheet failed", {good}, noFolder, 1},
+        {"no folder for the sheets", {good}, noFolder, 1},
         {"usage error", {"--grid", "1x1", good}, "", 2},
         {"a picture not read", {good, missing}, "", 3},
-        {"not read and a sheet failed", {good, missing}, noFolder, 1},
+        {"not read and no folder for the sheets", {good, missing}, noFolder, 1},
         {"not read and a usage error", {"--grid", "1x1", good, missing}, "", 2},
     };
     for (const Case& c : cases) {

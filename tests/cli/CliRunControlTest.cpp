@@ -16,6 +16,19 @@ namespace {
 using test::RunCli;
 using test::TempDir;
 
+// zorvik-cli with args where no file can grow past 0 bytes (SIGXFSZ ignored, so a write fails
+// with EFBIG): every sheet fails to be written, in a folder that is there and writable. Its
+// output goes through pipes to processes without the limit.
+test::CliResult RunWithNoRoomForFiles(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{
+        "/bin/bash", "-c",
+        "set -o pipefail; { (ulimit -f 0; trap '' XFSZ; exec \"$@\") 2>&1 1>&3 | cat >&2; } "
+        "3>&1 | cat",
+        "bash", ZORVIK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunProgram(argv);
+}
+
 struct MakeRun {
     TempDir dir;
     std::string home = dir.File("home");
@@ -81,12 +94,12 @@ TEST(CliRunControl, JsonSummarisesTheRun) {
                             "\", \"reason\": \"No such file or directory\"}\n  ],\n"
                             "  \"status\": 3\n}\n");
 
-    const std::string missing = r.dir.File("no/folder");
     r.pictures.pop_back();
-    const test::CliResult failed = RunCli(r.Make({"--json"}, missing));
+    const std::string full = r.dir.File("full");
+    std::filesystem::create_directories(full);
+    const test::CliResult failed = RunWithNoRoomForFiles(r.Make({"--json"}, full));
     EXPECT_EQ(failed.status, 1);
-    const std::string sheetFailed =
-        "\"written\": false, \"reason\": \"No such file or directory\"}";
+    const std::string sheetFailed = "\"written\": false, \"reason\": \"File too large\"}";
     EXPECT_NE(failed.out.find("{\"file\": \"THUMB-00000.jpg\", \"page\": null, " + sheetFailed),
               std::string::npos)
         << failed.out;
@@ -103,15 +116,13 @@ TEST(CliRunControl, JsonSummarisesTheRun) {
 
 TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
     MakeRun r;
-    const std::string missing = r.dir.File("no/folder");
-    const test::CliResult o = RunCli(r.Make({}, missing));
+    const test::CliResult o = RunWithNoRoomForFiles(r.Make({}, r.out));
     EXPECT_EQ(o.status, 1);
     // The done list keeps its lines (a failed sheet uses up its number); the reason goes to
     // stderr, once per sheet.
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
+    EXPECT_EQ(o.out, r.out + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
     const auto line = [&](const char* sheet) {
-        return "zorvik-cli: " + missing + "/" + sheet +
-               ": cannot write the sheet: No such file or directory\n";
+        return "zorvik-cli: " + r.out + "/" + sheet + ": cannot write the sheet: File too large\n";
     };
     EXPECT_EQ(o.err, line("THUMB-00000.jpg") + line("THUMB-00001.jpg"));
 }

@@ -104,12 +104,13 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
     EXPECT_EQ(s.FilesInOut(), 0u);
 }
 
-TEST(MakeCommand, UnwritableFolderFailsEverySheet) {
+TEST(MakeCommand, AMissingFolderIsMadeAndTakesEverySheet) {
     CliFolder s;
     const std::string missing = s.dir.File("missing/folder");
     const test::CliResult o = test::RunCli(s.Args({"make", "--out", missing, "--grid", "2x2"}));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg\nTHUMB-00001.jpg\n");
+    EXPECT_TRUE(FileExists(missing + "/THUMB-00001.jpg"));
 }
 
 TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {
