@@ -84,6 +84,24 @@ int RunCli(CLI::App& app, int argc, char** argv) {
     return VerbStatus(status, app);
 }
 
+void ApplyValueRules(CLI::App& app) {
+    const CLI::Validator nonEmpty(
+        [](const std::string& value) {
+            return value.empty() ? std::string("needs a value; an empty one is not allowed")
+                                 : std::string();
+        },
+        "", "NonEmpty");
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        for (CLI::Option* option : command->get_options()) {
+            if (!option->nonpositional() || option->get_items_expected_max() != 1) continue;
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+            const std::string name = option->get_name();
+            if (name == "--caption" || name == "--prefix") continue;
+            option->check(nonEmpty);
+        }
+    }
+}
+
 bool PrintOut(const std::string& text) {
     if (stdoutFailed) return false;
     errno = 0;

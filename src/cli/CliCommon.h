@@ -42,6 +42,12 @@ public:
 // end and makes the status 1 (unless a usage error or a signal decided it).
 int RunCli(CLI::App& app, int argc, char** argv);
 
+// The rules of every option that takes one value, set on every command of app once they are
+// all added: given twice, the last one wins (defaults in a script, then overrides); an empty
+// value is a usage error naming the option, except where an empty text means something
+// (--caption "" for none, --prefix "" for names like -00000.jpg).
+void ApplyValueRules(CLI::App& app);
+
 // Writes text to standard output and flushes it. After a failed write nothing more is written
 // (the program's work goes on); false then.
 bool PrintOut(const std::string& text);
