@@ -86,14 +86,16 @@ struct SheetSummary {
     std::string reason;  // why it was not written
 };
 
-// The sheet and page names a run would write now: the first free numbers, one after another.
+// The sheet and page names a run would write now: the first free numbers, one after another,
+// by the rule the run itself follows.
 std::vector<SheetSummary> PlannedSheets(const TSheetOptions& options, int pages) {
     std::unordered_set<std::string> taken;
     std::vector<SheetSummary> sheets;
     for (int page = 0; page < pages; ++page) {
         const std::string name = OutputFileName(
             options.outputFolder, options.prefix,
-            [&](const std::string& n) { return taken.contains(n) || FileExists(n); });
+            [&](const std::string& n) { return taken.contains(n) || SheetNameTaken(n); },
+            options.makeHtml);
         taken.insert(name);
         SheetSummary sheet;
         sheet.file = ExtractFileName(name);

@@ -76,6 +76,72 @@ TEST(CliRunControl, DryRunPrintsTheNamesAndWritesNothing) {
               "zorvik-cli: " + r.dir.File("gone.png") + ": No such file or directory\n");
 }
 
+// What is at a name (a file, a folder, a link leading nowhere) takes it for the dry run as for
+// the run; with pages a number is taken by its page name too, so no page of another sheet is
+// replaced and no folder where a page goes ends the run half done.
+TEST(CliRunControl, TheDryRunNamesWhatTheRunWrites) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files, folders, danglingLinks;
+        bool html;
+        std::string names;  // the sheet (and page) lines of both runs
+    };
+    const Case cases[] = {
+        {"a page of another sheet",
+         {"THUMB-00000.html"},
+         {},
+         {},
+         true,
+         "THUMB-00001.jpg\nTHUMB-00001.html\nTHUMB-00002.jpg\nTHUMB-00002.html\n"},
+        {"a folder at a page name",
+         {},
+         {"THUMB-00001.html"},
+         {},
+         true,
+         "THUMB-00000.jpg\nTHUMB-00000.html\nTHUMB-00002.jpg\nTHUMB-00002.html\n"},
+        {"without pages a page name is free",
+         {"THUMB-00000.html"},
+         {},
+         {},
+         false,
+         "THUMB-00000.jpg\nTHUMB-00001.jpg\n"},
+        {"a folder and a dangling link at sheet names",
+         {},
+         {"THUMB-00000.jpg"},
+         {"THUMB-00001.jpg"},
+         false,
+         "THUMB-00002.jpg\nTHUMB-00003.jpg\n"},
+    };
+    for (const Case& c : cases) {
+        MakeRun r;
+        for (const std::string& f : c.files) test::WriteFileText(r.out + "/" + f, "mine");
+        for (const std::string& f : c.folders) std::filesystem::create_directory(r.out + "/" + f);
+        for (const std::string& f : c.danglingLinks)
+            std::filesystem::create_symlink(r.dir.File("nowhere"), r.out + "/" + f);
+        const std::vector<std::string> flags =
+            c.html ? std::vector<std::string>{"--html"} : std::vector<std::string>{};
+        std::vector<std::string> dryFlags = flags;
+        dryFlags.push_back("--dry-run");
+        const test::CliResult dry = RunCli(r.Make(dryFlags, r.out));
+        EXPECT_EQ(dry.status, 0) << c.what << dry.err;
+        const std::string dryNames = dry.out.substr(dry.out.find('\n') + 1);
+        EXPECT_EQ(dryNames, c.names) << c.what;
+        const test::CliResult made = RunCli(r.Make(flags, r.out));
+        EXPECT_EQ(made.status, 0) << c.what << made.err;
+        std::string written;  // the sheet lines, each with its page when there is one
+        for (size_t at = made.out.find('\n') + 1; at < made.out.size();) {
+            const size_t end = made.out.find('\n', at);
+            const std::string sheet = made.out.substr(at, end - at);
+            written += sheet + "\n";
+            if (c.html) written += sheet.substr(0, sheet.size() - 4) + ".html\n";
+            at = end + 1;
+        }
+        EXPECT_EQ(written, c.names) << c.what;
+        for (const std::string& f : c.files)
+            EXPECT_EQ(test::ReadFileText(r.out + "/" + f), "mine") << c.what;
+    }
+}
+
 TEST(CliRunControl, JsonSummarisesTheRun) {
     MakeRun r;
     const std::string odd = r.dir.File("q\"\\\t.png");  // not there; quote, backslash, tab
