@@ -273,6 +273,44 @@ TEST(CliInput, FoldersExpandInTheChosenOrder) {
     EXPECT_EQ(bad.status, 2);
 }
 
+// Hidden entries are skipped unless asked for; --recursive follows a link to a folder, and a
+// folder reached twice (a link back up, two ways into one folder) is walked once.
+TEST(CliInput, FoldersSkipHiddenEntriesAndWalkLinkedFoldersOnce) {
+    Folder f;
+    const std::string pics = f.dir.File("pics");
+    for (const char* name :
+         {"pics/a.png", "pics/.b.png", "pics/.hid/c.png", "pics/sub/d.png", "elsewhere/e.png"}) {
+        std::filesystem::create_directories(std::filesystem::path(f.dir.File(name)).parent_path());
+        WritePng(f.dir.File(name));
+    }
+    std::filesystem::create_directory_symlink(f.dir.File("elsewhere"), pics + "/linked");
+    std::filesystem::create_directory_symlink(pics, pics + "/sub/up");  // a loop
+    std::filesystem::create_directory_symlink(pics + "/sub", pics + "/z-sub-again");
+    struct Case {
+        std::vector<std::string> flags;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {{}, {"a.png"}},
+        {{"--hidden"}, {".b.png", "a.png"}},
+        {{"-r"}, {"a.png", "linked/e.png", "sub/d.png"}},
+        {{"-r", "--hidden"}, {".b.png", ".hid/c.png", "a.png", "linked/e.png", "sub/d.png"}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& flag : c.flags) label += flag + " ";
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        std::vector<std::string> args = c.flags;
+        args.push_back(pics);
+        const test::CliResult r = RunCli(f.Make(args));
+        EXPECT_EQ(r.status, 0) << label << r.err;
+        std::vector<std::string> expected;
+        for (const std::string& l : c.links) expected.push_back("../pics/" + l);
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected) << label;
+    }
+}
+
 TEST(CliInput, ListFilesGiveWholeNames) {
     Folder f;
     // Names a comma-text rule would cut: blanks, commas, quotes; one with a newline for --list0.
