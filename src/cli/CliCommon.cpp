@@ -139,11 +139,18 @@ void AddPluginOptions(CLI::App& command, TPluginFlags& flags) {
         ->check(CLI::Range(1, 3600));
 }
 
+void AddNoConfigOption(CLI::App& command, TPluginFlags& flags) {
+    command.add_flag("--no-config", flags.noConfig,
+                     "Start from the designed defaults, not from the settings file zorvik.cfg "
+                     "of the home folder");
+}
+
 std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
                                       const TPluginFlags& plugins) {
     const std::string program = ProgramFilePath(nullptr);
     auto startup = std::make_unique<TStartup>(HomeFolder(program, explicitHome),
                                               DefaultOutputFolder(program, explicitHome));
+    if (plugins.noConfig) startup->IgnoreSettingsFile();
     if (plugins.mode != 0) startup->FPluginsInProcess = plugins.mode > 0;
     if (plugins.timeoutSeconds > 0) {
         TSpiHostOptions host = startup->FSpi.Options();

@@ -58,18 +58,23 @@ std::string StdoutFailure();
 // Adds "--home DIR" to a command: the home folder holding zorvik.cfg and susieplg.cnf.
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 
-// Where the Susie plug-ins run, from the command line.
+// Where the Susie plug-ins run, from the command line, and whether the settings file counts.
 struct TPluginFlags {
     int mode = 0;            // > 0 in process, < 0 sandboxed helpers, 0 the settings file decides
     int timeoutSeconds = 0;  // per call in a helper; 0 the default (10 s)
+    bool noConfig = false;   // --no-config: the designed defaults, zorvik.cfg not read
 };
+
+// Adds "--no-config": start from the designed defaults, not the settings file zorvik.cfg of the
+// home folder (the reading world of susieplg.cnf still counts).
+void AddNoConfigOption(CLI::App& command, TPluginFlags& flags);
 
 // Adds "--plugins-in-process", "--plugins-in-helper" and "--plugin-timeout SECONDS".
 void AddPluginOptions(CLI::App& command, TPluginFlags& flags);
 
 // The start-up of this run: the home folder is the --home value when given, else the folder the
-// program's location selects (portable or installed); the plug-ins run as plugins asks. The
-// reading world is not opened yet.
+// program's location selects (portable or installed); the plug-ins run as plugins asks, and the
+// settings file is not read with plugins.noConfig. The reading world is not opened yet.
 std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
                                       const TPluginFlags& plugins = {});
 

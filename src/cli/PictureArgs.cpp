@@ -134,7 +134,11 @@ StringList ReadNameList(const std::string& fileName, char separator) {
     if (fileName == "-") {
         error = ReadAll(STDIN_FILENO, text);
     } else {
-        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A pipe (a named one, <(find ...)) waits for its writer in open, as cat does; a
+        // device opens at once. The reads then wait for what is sent, up to its end.
+        struct stat named {};
+        const bool pipe = ::stat(fileName.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | (pipe ? 0 : O_NONBLOCK));
         if (fd < 0) {
             error = errno;
         } else {
@@ -143,12 +147,10 @@ StringList ReadNameList(const std::string& fileName, char separator) {
                 error = errno;
             } else if (S_ISDIR(st.st_mode)) {
                 error = EISDIR;
-            } else if (!S_ISREG(st.st_mode)) {
-                ::close(fd);
-                throw UsageError("the list file \"" + fileName +
-                                 "\" is not a regular file (give - to read standard input)");
+            } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+                error = errno;
             } else {
-                error = ReadAll(fd, text);
+                error = ReadAll(fd, text);  // a file, a pipe (<(find ...)), a device: capped
             }
             ::close(fd);
         }

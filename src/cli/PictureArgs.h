@@ -35,8 +35,9 @@ struct TPictureArgs {
 };
 
 // The names of a list file, whole: separator '\n' (a CR before it is dropped, empty lines are
-// skipped) or '\0'. "-" reads standard input. The file must be a regular file of at most
-// kMaxListBytes. Throws UsageError naming the file and the reason.
+// skipped) or '\0'. "-" reads standard input. Any readable entry but a folder will do (a file, a
+// pipe such as <(find ...), a device), read up to kMaxListBytes. Throws UsageError naming the
+// file and the reason.
 inline constexpr size_t kMaxListBytes = 64u << 20;
 StringList ReadNameList(const std::string& fileName, char separator);
 

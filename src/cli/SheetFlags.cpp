@@ -135,6 +135,7 @@ void TLookFlags::Apply(TSheetOptions& options) const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
+    AddNoConfigOption(command, plugins_);
     AddPluginOptions(command, plugins_);
     command
         .add_option("--size", size_,

@@ -355,12 +355,40 @@ TEST(CliInput, ListFilesGiveWholeNames) {
         EXPECT_EQ(r.err, "zorvik-cli: " + missing + ": No such file or directory\n") << c.what;
         EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), c.links) << c.what;
     }
-    // A list that cannot be read, or is not a regular file, is a usage error.
-    for (const std::string& list :
-         {f.dir.File("none.txt"), f.dir.Path(), std::string("/dev/null")}) {
+    // A list that cannot be read, or is a folder, is a usage error.
+    for (const std::string& list : {f.dir.File("none.txt"), f.dir.Path()}) {
         const test::CliResult r = RunCli(f.Make({"--list", list}));
         EXPECT_EQ(r.status, 2) << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
+    }
+    // An empty device is an empty list.
+    const test::CliResult empty = RunCli(f.Make({"--list", "/dev/null"}));
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "zorvik-cli make: no pictures to make sheets of\n");
+}
+
+// A list from a pipe: process substitution (/dev/fd/N) and a named pipe with a writer.
+TEST(CliInput, ListsAreReadFromPipes) {
+    Folder f;
+    const std::vector<std::string> names{f.dir.File("p/a b.png"), f.dir.File("p/c.png")};
+    for (const std::string& n : names) WritePng(n);
+    const std::vector<std::string> links{"../p/a b.png", "../p/c.png"};
+    const std::vector<std::string> make = f.Make({});
+    std::string command = "\"$0\"";
+    for (const std::string& a : make) command += " '" + a + "'";
+    for (const auto& [what, tail] : std::vector<std::pair<std::string, std::string>>{
+             {"--list <(...)", " --list <(printf '%s\\n' \"$1\" \"$2\")"},
+             {"--list0 <(...)", " --list0 <(printf '%s\\0' \"$1\" \"$2\")"},
+             {"--list FIFO", " --list \"$3\" & printf '%s\\n' \"$1\" \"$2\" > \"$3\"; wait $!"}}) {
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        const std::string fifo = f.dir.File("fifo");
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const test::CliResult r = test::RunProgram(
+            {"/bin/bash", "-c", command + tail, ZORVIK_CLI_PATH, names[0], names[1], fifo});
+        EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), links) << what;
     }
 }
 
