@@ -93,6 +93,7 @@ void AddDecodeCommand(CLI::App& app) {
         "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
         "not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
+    cli::AddNoConfigOption(*command, args->plugins);
     cli::AddPluginOptions(*command, args->plugins);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
     command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")

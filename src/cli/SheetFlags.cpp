@@ -135,6 +135,7 @@ void TLookFlags::Apply(TSheetOptions& options) const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
+    AddNoConfigOption(command, plugins_);
     AddPluginOptions(command, plugins_);
     command
         .add_option("--size", size_,
@@ -178,7 +179,11 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
                     "Order of the pictures taken from a folder: name (default), natural or mtime")
         ->type_name("name|natural|mtime");
     command.add_flag("--recursive,-r", recursive_,
-                     "Take the pictures of a folder's sub-folders too");
+                     "Take the pictures of a folder's sub-folders too, following symbolic links "
+                     "to folders (each folder once)");
+    command.add_flag("--hidden", hidden_,
+                     "Take a folder's hidden entries too (names starting with '.'), which are "
+                     "skipped otherwise");
     AddSwitch(command, "--smooth", "--nearest",
               "Draw the pictures smoothly scaled (area averaging; the default)",
               "Draw the pictures by the nearest pixel, no smoothing", smooth_);
@@ -258,8 +263,11 @@ StringList TSheetFlags::Names(const StringList& positional) const {
 }
 
 TPictureArgs TSheetFlags::Pictures(const StringList& names, std::string_view masks) const {
-    const TFolderOrder order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
-    return CollectPictures(names, masks, order, recursive_);
+    TFolderWalk walk;
+    walk.order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
+    walk.recursive = recursive_;
+    walk.hidden = hidden_;
+    return CollectPictures(names, masks, walk);
 }
 
 }  // namespace zorvik::cli

@@ -209,7 +209,7 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
         return usedNames_.contains(n) || SheetNameTaken(n);
     };
     for (;;) {
-        name = OutputFileName(options_.outputFolder, options_.prefix, taken);
+        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml);
         usedNames_.insert(name);
         if (!encodedOk) return false;
         // Claimed, never replaced: another run writing into the same folder may have taken the

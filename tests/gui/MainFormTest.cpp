@@ -29,6 +29,7 @@
 #include "gui/QtConvert.h"
 #include "gui/UpDown.h"
 #include "platform/Color.h"
+#include "support/WriteFaults.h"
 
 namespace zorvik {
 namespace {
@@ -589,8 +590,8 @@ TEST_F(RunTest, ARunThatFailsShowsWhyInTheStatusLineAndTheDoneWindow) {
     AddPictures();
     m->Prefix->setText("F");
     m->MakeHtml->setChecked(true);
-    // A folder where the first page would go: the page cannot be written.
-    fs::create_directory(out + "/F-00000.html");
+    // The disk fills up as the first page is written: the page cannot be written.
+    const test::ScopedWriteHook full(test::DiskFullAt("<HTML>", 1));
     m->Button1->click();
     ASSERT_EQ(gui->questions.dialogsShown.size(), 1u);
     EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin);

@@ -8,6 +8,7 @@
 //   loop        GetPicture never returns       allocate   GetPicture allocates until refused
 //   garbage     GetPicture hands back pointers that malloc never made
 //   open-file   GetPicture opens /etc/passwd   socket     GetPicture opens a network socket
+//   slow        GetPicture takes 50 ms, then answers as "ok" does (a run that lasts)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,7 +92,12 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     (void)lData;
     std::vector<char> bytes = ReadNamed(buf);
     bytes.push_back('\0');
-    const std::string word = Word(bytes.data());
+    std::string word = Word(bytes.data());
+    if (word == "slow") {
+        const timespec pause{0, 50'000'000};
+        nanosleep(&pause, nullptr);
+        word = "ok";
+    }
     if (word == "ok") {
         return bytes.size() > 9 ? Picture(static_cast<uint8_t>(bytes[8]), pHBInfo, pHBm)
                                 : SPI_BROKEN_DATA;

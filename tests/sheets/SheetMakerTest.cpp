@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "sheets/SheetDrawing.h"
 #include "sheets/SheetMaker.h"
 #include "support/TempDir.h"
+#include "support/WriteFaults.h"
 
 namespace zorvik {
 namespace {
@@ -316,15 +318,16 @@ TEST(SheetMaker, ANameTakenByAFolderIsPassedOver) {
 
 TEST(SheetMaker, OtherFailuresEndTheRun) {
     TempDir dir;
-    // A folder in the way of the first page: the page cannot be saved.
-    std::filesystem::create_directories(dir.File("THUMB-00000.html"));
     Sheet s(10);
     s.options.divX = 2;
     s.options.divY = 2;
     s.options.outputFolder = dir.Path();
     s.options.makeHtml = true;
     TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    // The disk fills up as the first page is written: the page cannot be saved.
+    std::optional<test::ScopedWriteHook> full(std::in_place, test::DiskFullAt("<HTML>", 1));
     const TMakeResult r = maker.Make();
+    full.reset();
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(r.doneLines, StringList{"THUMB-00000.jpg"});
