@@ -9,8 +9,9 @@
 # Usage: bench-peers.sh BUILD_DIR        (a Release build holding src/cli/zorvik-cli)
 # Environment: RUNS, SETS (default "jpg48 mixed96"), PEERS (a regex of peer variants, default
 #   the libvips pipeline and ImageMagick with its read-size hint; gm-label adds GraphicsMagick),
-#   ZORVIK_VARIANTS (default "exact smooth jobs1 djpeg"), BASELINE_CLI (another zorvik-cli, e.g.
-#   an older build, timed as variant "baseline").
+#   ZORVIK_VARIANTS (default "default nearest jobs1 djpeg": the default drawing, the designed one
+#   with --nearest --no-elide-labels, one core, and djpeg of the same files), BASELINE_CLI
+#   (another zorvik-cli, e.g. an older build, timed as variant "baseline").
 # The machine may be shared: only ratios measured in one sitting mean anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ CLI=$(realpath "$BUILD/src/cli/zorvik-cli")
 RUNS=${RUNS:-3}
 SETS=${SETS:-jpg48 mixed96}
 PEERS=${PEERS:-'^(vips-label|im6-label)$'}
-ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-exact smooth jobs1 djpeg}
+ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-default nearest jobs1 djpeg}
 [[ -n ${BASELINE_CLI:-} ]] && ZORVIK_VARIANTS="baseline $ZORVIK_VARIANTS"
 DATA=$(realpath -m bench-data)
 export LC_ALL=C
@@ -60,9 +61,9 @@ for set in $SETS; do
     job=(make --home "$home" --size 1600x1200 --grid 8x6 --quality 50 --names --out "$out/zorvik")
     for v in $ZORVIK_VARIANTS; do
         case $v in
-            exact) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
+            default) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
             baseline) read -r s r < <(time_runs "zorvik-$v" "$BASELINE_CLI" "${job[@]}" "${files[@]}") ;;
-            smooth) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --smooth "${files[@]}") ;;
+            nearest) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --nearest --no-elide-labels "${files[@]}") ;;
             jobs1) read -r s r < <(time_runs "zorvik-$v" taskset -c 0 "$CLI" "${job[@]}" --jobs 1 "${files[@]}") ;;
             djpeg)
                 # the floor for one core: decoding the same JPEGs one after the other

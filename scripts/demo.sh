@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # make demo runs this after the build: writes small sample pictures of our own (JPEG, PNG, BMP,
-# landscape and portrait, a PNG with a transparent colour, names with spaces and non-ASCII
-# letters) and makes sheets with HTML pages of them into demo-out/.
+# landscape and portrait, a PNG with a transparent colour, names with spaces, non-ASCII letters
+# and emoji, a name too long for its cell, a picture of fine lines) and makes sheets with HTML
+# pages of them into demo-out/: drawn as by default (smoothly scaled, long names shortened) and
+# as designed (the nearest pixel, long names running on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${BUILD_DIR:-build}"
@@ -23,6 +25,11 @@ mkdir -p demo-out/home demo-out/sheets
 "$CLI" make --home demo-out/home --out demo-out/sheets --html --size 800x600 --grid 3x2 \
   --space 1 --background '#f4f0e8' --caption "Zorvik demo" --caption-position bottom \
   --prefix demo demo-out/pictures/*
+# The same pictures drawn as designed: by the nearest pixel (the fine lines turn solid or into
+# moire), long names running on over the next cells.
+"$CLI" make --home demo-out/home --out demo-out/sheets --size 800x600 --grid 3x2 --space 1 \
+  --background '#f4f0e8' --caption "Zorvik demo: nearest pixel, as designed" \
+  --caption-position bottom --nearest --no-elide-labels --prefix designed demo-out/pictures/*
 "$CLI" view --home demo-out/home --size 800x600 --grid 3x2 --at 0 -o demo-out/view.ppm \
   demo-out/pictures/* >/dev/null
 
@@ -43,6 +50,8 @@ echo "Demo sheets are in demo-out/sheets/:"
 echo "  open demo-out/sheets/demo-00000.html in a web browser (Next and Back links chain the"
 echo "  pages; click a picture on a sheet to open it),"
 echo "  or look at demo-out/sheets/demo-*.jpg directly."
+echo "demo-out/sheets/designed-*.jpg are the same sheets drawn as designed (--nearest"
+echo "--no-elide-labels): compare the fine lines and the long name."
 echo "The View Only sheet of the same pictures is demo-out/view.ppm; the samples are in"
 echo "demo-out/pictures/."
 echo "The plug-in world's sheet (GIF, TIFF and WebP too) is demo-out/susie-sheets/susie-00000.jpg."

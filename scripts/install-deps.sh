@@ -37,6 +37,8 @@ TEST=(
   libheif-examples libjxl-tools libraw-bin
   # the pages in a real browser; the installed desktop entry, metainfo and man pages
   chromium desktop-file-utils appstream man-db
+  # a colour (bitmap-strike) emoji font, for the tests of colour glyphs in labels
+  fonts-noto-color-emoji
 )
 
 mode=${1:-}

@@ -28,6 +28,7 @@ constexpr std::string_view kPluginsInProcessKey = "plugins-in-process";
 constexpr std::string_view kAutoOrientKey = "autoorient";
 constexpr std::string_view kColorManageKey = "colormanage";
 constexpr std::string_view kBlendAlphaKey = "blendalpha";
+constexpr std::string_view kElideLabelsKey = "elidelabels";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -101,11 +102,12 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     lines.push_back(kEndMarker);
     // Options beyond the nineteen lines follow the marker as key=value, written only when they
     // differ from their default, so a file of default options is the designed file.
-    if (options.smooth) lines.push_back(std::string(kSmoothKey) + "=1");
+    if (!options.smooth) lines.push_back(std::string(kSmoothKey) + "=0");
     if (options.pluginsInProcess) lines.push_back(std::string(kPluginsInProcessKey) + "=1");
     if (!options.autoOrient) lines.push_back(std::string(kAutoOrientKey) + "=0");
     if (!options.colorManage) lines.push_back(std::string(kColorManageKey) + "=0");
     if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
+    if (!options.elideLabels) lines.push_back(std::string(kElideLabelsKey) + "=0");
     return lines;
 }
 
@@ -165,6 +167,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kAutoOrientKey) options.autoOrient = on;
         if (key == kColorManageKey) options.colorManage = on;
         if (key == kBlendAlphaKey) options.blendAlpha = on;
+        if (key == kElideLabelsKey) options.elideLabels = on;
     }
 }
 

@@ -17,10 +17,11 @@
 // error to the user.
 //
 // Options the nineteen lines do not hold follow "Config End" as key=value lines, each written only
-// when it differs from its default: smooth=1 (pictures drawn by area averaging), autoorient=0
+// when it differs from its default: smooth=0 (pictures drawn by the nearest rule), autoorient=0
 // (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
-// applied), blendalpha=0 (alpha channels not composited over the background), plugins-in-process=1
-// (the Susie plug-ins run in the program instead of sandboxed helpers).
+// applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
+// (file-name labels wider than their cell not shortened), plugins-in-process=1 (the Susie plug-ins
+// run in the program instead of sandboxed helpers).
 #include <string>
 
 #include "platform/StringList.h"

@@ -39,6 +39,9 @@ public:
     // false when nothing was written. The file is read once, at the first use (here or in
     // OpenReadingWorld); later reads apply the same lines, until WriteSettings writes new ones.
     std::string ReadSettings(TSheetOptions& options, TSavedWindowState& window);
+    // From now on this run reads no settings file: every read gives the designed defaults (a
+    // script's --no-config). Call before the first read.
+    void IgnoreSettingsFile() { settingsLines_ = StringList{}; }
     bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window);
 
     // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.

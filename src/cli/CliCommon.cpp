@@ -3,9 +3,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "app/HomeFolder.h"
 #include "cli/CssColors.h"
@@ -13,18 +19,105 @@
 
 namespace zorvik::cli {
 
+namespace {
+
+bool stdoutFailed = false;
+int stdoutErrno = 0;  // of the first failed write; 0 when the stream did not say
+
+// A standard stream the caller closed (>&-) would be taken by the next file opened, and a line
+// meant for standard output could land in a sheet being written. Each closed one gets /dev/null
+// opened against its direction: the number stays taken and a write to it still fails.
+void KeepStandardStreamsTaken() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (null < 0) continue;
+        if (null != fd) {
+            dup2(null, fd);  // dup2 leaves close-on-exec off: the stream stays what it is
+            close(null);
+        } else {
+            fcntl(fd, F_SETFD, 0);
+        }
+    }
+}
+
+void NoteStdoutFailure() {
+    if (stdoutFailed) return;
+    stdoutFailed = true;
+    stdoutErrno = errno;
+}
+
+std::string Who(CLI::App& app);
+
+int VerbStatus(int status, CLI::App& app) {
+    const std::string lost = StdoutFailure();
+    if (lost.empty()) return status;
+    const std::string who = Who(app);
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", who.c_str(), lost.c_str());
+    // A usage error or a signal says more about the run than the lost output.
+    return status == kExitOk || status == kExitUnread ? kExitFailed : status;
+}
+
+// "zorvik-cli" and the verb being run, the prefix of the messages.
+std::string Who(CLI::App& app) {
+    const auto verbs = app.get_subcommands();
+    return verbs.empty() ? "zorvik-cli" : "zorvik-cli " + verbs[0]->get_name();
+}
+
+}  // namespace
+
 int RunCli(CLI::App& app, int argc, char** argv) {
+    KeepStandardStreamsTaken();
+    signal(SIGPIPE, SIG_IGN);
+    int status = kExitOk;
     try {
         app.parse(argc, argv);
     } catch (const CLI::RuntimeError& e) {
-        return e.get_exit_code();  // a command's own status; it has said what went wrong
+        status = e.get_exit_code();  // a command's own status; it has said what went wrong
     } catch (const CLI::Success& e) {
-        return app.exit(e);  // --help, --version
+        status = app.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return kExitUsage;
+        const std::string who = Who(app);
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", who.c_str(), e.what(), who.c_str());
+        status = kExitUsage;
     }
-    return kExitOk;
+    return VerbStatus(status, app);
+}
+
+void ApplyValueRules(CLI::App& app) {
+    const CLI::Validator nonEmpty(
+        [](const std::string& value) {
+            return value.empty() ? std::string("needs a value; an empty one is not allowed")
+                                 : std::string();
+        },
+        "", "NonEmpty");
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        for (CLI::Option* option : command->get_options()) {
+            if (!option->nonpositional() || option->get_items_expected_max() != 1) continue;
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+            const std::string name = option->get_name();
+            if (name == "--caption" || name == "--prefix") continue;
+            option->check(nonEmpty);
+        }
+    }
+}
+
+bool PrintOut(const std::string& text) {
+    if (stdoutFailed) return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        NoteStdoutFailure();
+        return false;
+    }
+    return true;
+}
+
+std::string StdoutFailure() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteStdoutFailure();
+    if (!stdoutFailed) return "";
+    return stdoutErrno != 0 ? std::strerror(stdoutErrno) : "write error";
 }
 
 CLI::Option* AddHomeOption(CLI::App& command, std::string& home) {
@@ -46,11 +139,18 @@ void AddPluginOptions(CLI::App& command, TPluginFlags& flags) {
         ->check(CLI::Range(1, 3600));
 }
 
+void AddNoConfigOption(CLI::App& command, TPluginFlags& flags) {
+    command.add_flag("--no-config", flags.noConfig,
+                     "Start from the designed defaults, not from the settings file zorvik.cfg "
+                     "of the home folder");
+}
+
 std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
                                       const TPluginFlags& plugins) {
     const std::string program = ProgramFilePath(nullptr);
     auto startup = std::make_unique<TStartup>(HomeFolder(program, explicitHome),
                                               DefaultOutputFolder(program, explicitHome));
+    if (plugins.noConfig) startup->IgnoreSettingsFile();
     if (plugins.mode != 0) startup->FPluginsInProcess = plugins.mode > 0;
     if (plugins.timeoutSeconds > 0) {
         TSpiHostOptions host = startup->FSpi.Options();

@@ -13,6 +13,7 @@
 #include "cli/PictureOutput.h"
 #include "cli/SheetFlags.h"
 #include "platform/Bitmap.h"
+#include "platform/PictureTags.h"
 
 namespace zorvik {
 
@@ -58,9 +59,13 @@ int RunDecode(const DecodeArgs& args) {
         return cli::kExitFailed;
     }
     const Bitmap& picture = read.picture;
+    // Colours left unconverted from a profile of the file's own are not sRGB: no tag then.
+    const bool srgb =
+        options.colorManage || ReadPictureTagsFromFile(args.picture).iccProfile.empty();
     std::string error;
     try {
-        if (!cli::WritePictureOutput(output, cli::EncodePicture(picture, output.format), error)) {
+        if (!cli::WritePictureOutput(
+                output, cli::EncodePicture(picture, output.format, 90, false, srgb), error)) {
             cli::PrintError(args.output, "cannot write the file: " + error);
             return cli::kExitFailed;
         }
@@ -89,6 +94,7 @@ void AddDecodeCommand(CLI::App& app) {
         "picture goes to stdout). Exit status: 0 done, 1 the picture could not be read or OUT "
         "not written (nothing is written then), 2 usage error.");
     cli::AddHomeOption(*command, args->home);
+    cli::AddNoConfigOption(*command, args->plugins);
     cli::AddPluginOptions(*command, args->plugins);
     command->add_option("PICTURE", args->picture, "Picture file to read")->required();
     command->add_option("OUT", args->output, "FILE.ppm, FILE.png, FILE.jpg, - or a device")

@@ -4,7 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
+
+#include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/JsonText.h"
+#include "cli/OutputFolder.h"
 #include "cli/PictureArgs.h"
 #include "cli/SheetFlags.h"
 #include "cli/SheetRun.h"
@@ -27,29 +31,44 @@ namespace zorvik {
 
 namespace {
 
-// Ctrl+C during a run stops it after the picture in hand, as the desktop program's Stop button
-// does: the sheets written stay, their pages are chained, nothing is left half-written.
-TCancelToken interruptToken;
-constexpr int kExitInterrupted = 130;  // the shell's status for a program ended by SIGINT
+// Ctrl+C, a hang-up and SIGTERM (timeout, a service manager) stop a run after the picture in
+// hand, as the desktop program's Stop button does: the sheets written stay, their pages are
+// chained, nothing is left half-written. The status tells which signal it was: 128 + its number,
+// as the shell reports a program that it ended.
+TCancelToken stopToken;
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
-extern "C" void OnInterrupt(int) { interruptToken.Cancel(); }
+extern "C" void OnStopSignal(int signo) {
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signo);  // the first signal names the stop
+    stopToken.Cancel();
+}
 
-// SIGINT sets interruptToken while this object lives; the earlier handler comes back after.
-class TInterruptStops {
+// The stop signals set stopToken while this object lives; the earlier handlers come back after.
+class TStopSignals {
 public:
-    TInterruptStops() {
-        interruptToken.Reset();
+    TStopSignals() {
+        stopToken.Reset();
+        stopSignal.store(0);
         struct sigaction action {};
-        action.sa_handler = OnInterrupt;
+        action.sa_handler = OnStopSignal;
+        // A line being written to a slow reader goes on after the signal, not lost to EINTR.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &action, &previous_[i]);
     }
-    ~TInterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
-    TInterruptStops(const TInterruptStops&) = delete;
-    TInterruptStops& operator=(const TInterruptStops&) = delete;
+    ~TStopSignals() {
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &previous_[i], nullptr);
+    }
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
 struct MakeArgs {
@@ -67,14 +86,16 @@ struct SheetSummary {
     std::string reason;  // why it was not written
 };
 
-// The sheet and page names a run would write now: the first free numbers, one after another.
+// The sheet and page names a run would write now: the first free numbers, one after another,
+// by the rule the run itself follows.
 std::vector<SheetSummary> PlannedSheets(const TSheetOptions& options, int pages) {
     std::unordered_set<std::string> taken;
     std::vector<SheetSummary> sheets;
     for (int page = 0; page < pages; ++page) {
         const std::string name = OutputFileName(
             options.outputFolder, options.prefix,
-            [&](const std::string& n) { return taken.contains(n) || FileExists(n); });
+            [&](const std::string& n) { return taken.contains(n) || SheetNameTaken(n); },
+            options.makeHtml);
         taken.insert(name);
         SheetSummary sheet;
         sheet.file = ExtractFileName(name);
@@ -119,53 +140,75 @@ void PrintJson(const std::string& folder, bool dryRun, const std::vector<SheetSu
     out += std::string(names.empty() ? "" : "\n  ") + "],\n";
     if (!error.empty()) out += "  \"error\": " + cli::JsonString(error) + ",\n";
     out += "  \"status\": " + std::to_string(status) + "\n}\n";
-    std::fputs(out.c_str(), stdout);
+    cli::PrintOut(out);
 }
+
+// The output folder cannot take the sheets: the run ends before any picture is read.
+struct TOutputRefused {
+    std::string reason;
+};
 
 int RunMake(const MakeArgs& args) {
     std::optional<cli::TSheetRun> setUp;
+    bool createFolder = false;
+    std::string folder;  // the output folder, once the options are known
     try {
         setUp.emplace(args.flags, args.pictures, "no pictures to make sheets of",
-                      [](const TSheetOptions& options) {
+                      [&](const TSheetOptions& options) {
                           if (options.outputFolder.empty())
                               throw cli::UsageError("no output folder: give --out DIR");
+                          folder = options.outputFolder;
+                          const std::string problem =
+                              cli::OutputFolderProblem(options.outputFolder, createFolder);
+                          if (!problem.empty()) throw TOutputRefused{problem};
                       });
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "zorvik-cli make: %s\n", e.what());
         return cli::kExitUsage;
+    } catch (const TOutputRefused& refused) {
+        std::fprintf(stderr, "zorvik-cli make: %s: %s\n", folder.c_str(), refused.reason.c_str());
+        if (args.json) PrintJson(folder, args.dryRun, {}, {}, refused.reason, cli::kExitFailed);
+        return cli::kExitFailed;
     }
     cli::TSheetRun& run = *setUp;
     const TSheetOptions& options = run.options;
     const int pages = options.PageCount(static_cast<int>(run.pictures.size()));
 
     if (args.dryRun) {
+        if (createFolder) {
+            std::fprintf(stderr, "zorvik-cli make: %s: does not exist yet; the run creates it\n",
+                         folder.c_str());
+        }
         const std::vector<SheetSummary> sheets = PlannedSheets(options, pages);
         if (args.json) {
             PrintJson(options.outputFolder, true, sheets, run.unread, "", run.UnreadStatus());
         } else {
-            std::printf("%s\n", options.outputFolder.c_str());
+            std::string text = options.outputFolder + "\n";
             for (const SheetSummary& s : sheets) {
-                std::printf("%s\n", s.file.c_str());
-                if (!s.page.empty()) std::printf("%s\n", s.page.c_str());
+                text += s.file + "\n";
+                if (!s.page.empty()) text += s.page + "\n";
             }
+            cli::PrintOut(text);
         }
         return run.UnreadStatus();
     }
 
-    if (!args.json) {
-        std::printf("%s\n", options.outputFolder.c_str());
-        std::fflush(stdout);
+    if (createFolder) {
+        if (const std::string problem = cli::CreateOutputFolder(folder); !problem.empty()) {
+            std::fprintf(stderr, "zorvik-cli make: %s: %s\n", folder.c_str(), problem.c_str());
+            if (args.json) PrintJson(folder, false, {}, run.unread, problem, cli::kExitFailed);
+            return cli::kExitFailed;
+        }
     }
+    // A reader of the lines that goes away ends the printing, never the run.
+    if (!args.json) cli::PrintOut(options.outputFolder + "\n");
     int sheet = 1;
     TSheetCallbacks callbacks;
     callbacks.sheetDone = [&](const std::string& line, const TSheetRecord& record) {
         run.bar.Clear();
         if (!record.written)
             cli::PrintError(record.fileName, "cannot write the sheet: " + record.reason);
-        if (!args.json) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        }
+        if (!args.json) cli::PrintOut(line + "\n");
         ++sheet;
     };
     TSheetMaker maker =
@@ -173,17 +216,21 @@ int RunMake(const MakeArgs& args) {
                    std::move(callbacks));
     TMakeResult result;
     {
-        const TInterruptStops interrupt;
-        maker.SetCancelToken(&interruptToken);
+        const TStopSignals stopSignals;
+        maker.SetCancelToken(&stopToken);
         result = maker.Make();
     }
     run.bar.Clear();
     int status = run.UnreadStatus();
     if (!result.completed || result.failedSheets > 0) status = cli::kExitFailed;
     if (result.stopped) {
-        std::fprintf(stderr, "zorvik-cli make: interrupted after %zu sheet(s)\n",
+        const int signo = stopSignal.load() != 0 ? stopSignal.load() : SIGINT;
+        std::fprintf(stderr, "zorvik-cli make: %s after %zu sheet(s)\n",
+                     signo == SIGINT   ? "interrupted"
+                     : signo == SIGHUP ? "hung up"
+                                       : "terminated",
                      result.sheets.size());
-        status = kExitInterrupted;
+        status = 128 + signo;
     } else if (!result.completed) {
         std::fprintf(stderr, "zorvik-cli make: stopped: %s\n", result.error.c_str());
     }
@@ -202,9 +249,10 @@ void AddMakeCommand(CLI::App& app) {
         "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
-        "Ctrl+C stops after the picture in hand, keeping the sheets written. Exit status: 0 every "
-        "sheet written, 1 a sheet failed, 2 usage error, 3 every sheet written but some picture "
-        "could not be read, 130 stopped by Ctrl+C (2 before 130 before 1 before 3).");
+        "Ctrl+C, SIGHUP and SIGTERM stop after the picture in hand, keeping the sheets written. "
+        "Exit status: 0 every sheet written, 1 a sheet or standard output failed, 2 usage error, "
+        "3 every sheet written but some picture could not be read, 130/129/143 stopped by "
+        "SIGINT/SIGHUP/SIGTERM (2 before the signal's before 1 before 3).");
     args->flags.Register(*make, true);
     make->add_flag("--dry-run,-n", args->dryRun,
                    "Print the sheets and pages the run would write, and write nothing");

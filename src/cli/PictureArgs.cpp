@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "cli/CliCommon.h"
 #include "picturelist/PictureList.h"
@@ -45,26 +47,38 @@ struct FolderEntry {
     fs::file_time_type mtime;
 };
 
+// The folders a walk has entered, by device and inode.
+using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
+
 // Pictures under folder (a '/' ends it), appended to out; returns the error text of the folder
-// itself, empty when it could be listed.
-std::string ListFolder(const std::string& folder, std::string_view masks, bool recursive,
-                       std::vector<FolderEntry>& out) {
+// itself, empty when it could be listed (or was listed before in this walk).
+std::string ListFolder(const std::string& folder, std::string_view masks, const TFolderWalk& walk,
+                       VisitedFolders& visited, std::vector<FolderEntry>& out) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return ErrnoText(errno);
+    if (!visited.insert({st.st_dev, st.st_ino}).second) return "";
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return ec.message();
+    // In name order, so that of two ways into one folder the same one is taken on every run.
+    std::vector<fs::directory_entry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return ec.message();
-        const fs::directory_entry& entry = *it;
-        const std::string name = folder + entry.path().filename().string();
+        if (walk.hidden || !it->path().filename().string().starts_with('.')) entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename().string() < b.path().filename().string();
+    });
+    for (const fs::directory_entry& entry : entries) {
+        const std::string leaf = entry.path().filename().string();
+        const std::string name = folder + leaf;
         std::error_code statError;
-        if (entry.is_directory(statError)) {
-            if (recursive && !entry.is_symlink(statError)) {
-                ListFolder(name + "/", masks, recursive, out);
-            }
+        if (entry.is_directory(statError)) {  // through a symbolic link too
+            if (walk.recursive) ListFolder(name + "/", masks, walk, visited, out);
             continue;
         }
         if (!entry.is_regular_file(statError)) continue;
-        if (!MatchesMask(ExtractFileName(name), masks)) continue;
+        if (!MatchesMask(leaf, masks)) continue;
         out.push_back({name, entry.last_write_time(statError)});
     }
     return "";
@@ -120,7 +134,11 @@ StringList ReadNameList(const std::string& fileName, char separator) {
     if (fileName == "-") {
         error = ReadAll(STDIN_FILENO, text);
     } else {
-        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A pipe (a named one, <(find ...)) waits for its writer in open, as cat does; a
+        // device opens at once. The reads then wait for what is sent, up to its end.
+        struct stat named {};
+        const bool pipe = ::stat(fileName.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | (pipe ? 0 : O_NONBLOCK));
         if (fd < 0) {
             error = errno;
         } else {
@@ -129,12 +147,10 @@ StringList ReadNameList(const std::string& fileName, char separator) {
                 error = errno;
             } else if (S_ISDIR(st.st_mode)) {
                 error = EISDIR;
-            } else if (!S_ISREG(st.st_mode)) {
-                ::close(fd);
-                throw UsageError("the list file \"" + fileName +
-                                 "\" is not a regular file (give - to read standard input)");
+            } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+                error = errno;
             } else {
-                error = ReadAll(fd, text);
+                error = ReadAll(fd, text);  // a file, a pipe (<(find ...)), a device: capped
             }
             ::close(fd);
         }
@@ -155,8 +171,8 @@ StringList ReadNameList(const std::string& fileName, char separator) {
     return names;
 }
 
-TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TFolderOrder order,
-                             bool recursive) {
+TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
+                             const TFolderWalk& walk) {
     TPictureArgs result;
     TPictureList list;
     std::unordered_set<std::string> reported;
@@ -172,15 +188,17 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TF
         }
         if (S_ISDIR(st.st_mode)) {
             std::vector<FolderEntry> entries;
+            VisitedFolders visited;
             const std::string error =
-                ListFolder(IncludeTrailingSlash(name), masks, recursive, entries);
+                ListFolder(IncludeTrailingSlash(name), masks, walk, visited, entries);
             if (!error.empty()) {
                 report(name, error);
             } else if (entries.empty()) {
-                report(name, std::string("a folder without pictures the reading world reads") +
-                                 (recursive ? "" : " (give --recursive to take its sub-folders)"));
+                report(name,
+                       std::string("a folder without pictures the reading world reads") +
+                           (walk.recursive ? "" : " (give --recursive to take its sub-folders)"));
             }
-            SortEntries(entries, order);
+            SortEntries(entries, walk.order);
             for (const FolderEntry& e : entries) list.Add(e.name);
             continue;
         }

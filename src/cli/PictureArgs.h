@@ -35,17 +35,28 @@ struct TPictureArgs {
 };
 
 // The names of a list file, whole: separator '\n' (a CR before it is dropped, empty lines are
-// skipped) or '\0'. "-" reads standard input. The file must be a regular file of at most
-// kMaxListBytes. Throws UsageError naming the file and the reason.
+// skipped) or '\0'. "-" reads standard input. Any readable entry but a folder will do (a file, a
+// pipe such as <(find ...), a device), read up to kMaxListBytes. Throws UsageError naming the
+// file and the reason.
 inline constexpr size_t kMaxListBytes = 64u << 20;
 StringList ReadNameList(const std::string& fileName, char separator);
 
+// How a folder named on the command line gives its pictures.
+struct TFolderWalk {
+    TFolderOrder order = TFolderOrder::Name;
+    // Sub-folders too; a symbolic link to a folder is followed, and each folder (by device and
+    // inode) is walked once, so that a link back up cannot loop.
+    bool recursive = false;
+    // Entries whose names start with '.' too; skipped otherwise, as ls and shell globs do.
+    bool hidden = false;
+};
+
 // Checks each name against the file system and masks (the reading world's file masks, FMasks
 // item 0). Files that cannot be read or do not match the masks stay in the list and are
-// reported. A folder is replaced by the files in it that match the masks, sorted by order;
-// with recursive also those of its sub-folders (symbolic links to folders are not followed).
-TPictureArgs CollectPictures(const StringList& names, std::string_view masks, TFolderOrder order,
-                             bool recursive);
+// reported. A folder is replaced by the files in it that match the masks, sorted by walk.order
+// (each folder's own, then those of its sub-folders as walk asks).
+TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
+                             const TFolderWalk& walk);
 
 // The names of a run that gave no picture: each printed once on stderr as
 // "zorvik-cli: NAME: REASON" when first reported (before the run or when the sheet is drawn).

@@ -105,10 +105,10 @@ TPictureOutput ResolvePictureOutput(const std::string& name, const std::string& 
 }
 
 std::vector<uint8_t> EncodePicture(const Bitmap& picture, TOutputFormat format, int quality,
-                                   bool grayScale) {
+                                   bool grayScale, bool srgbTag) {
     if (format == TOutputFormat::Jpeg) {
         std::vector<uint8_t> bytes;
-        if (!EncodeSheetJpeg(picture, quality, grayScale, bytes))
+        if (!EncodeSheetJpeg(picture, quality, grayScale, bytes, srgbTag))
             throw std::runtime_error("the picture could not be encoded as JPEG");
         return bytes;
     }
@@ -122,7 +122,7 @@ std::vector<uint8_t> EncodePicture(const Bitmap& picture, TOutputFormat format, 
             rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
         }
     }
-    if (format == TOutputFormat::Png) return EncodePng(w, h, rgb);
+    if (format == TOutputFormat::Png) return EncodePng(w, h, rgb, srgbTag);
     // Binary PPM (P6) with maxval 255.
     const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
     std::vector<uint8_t> out(header.begin(), header.end());

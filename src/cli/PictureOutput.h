@@ -34,9 +34,11 @@ void AddFormatOption(CLI::App& command, std::string& format);
 TPictureOutput ResolvePictureOutput(const std::string& name, const std::string& format);
 
 // The picture's pixels (palette resolved, alpha and transparency dropped) in the format.
-// quality and grayScale apply to JPEG. Throws std::runtime_error when it cannot be encoded.
+// quality and grayScale apply to JPEG. PNG and colour JPEG files are tagged sRGB unless srgbTag
+// is false (pixels left in a colour space of their own). Throws std::runtime_error when it
+// cannot be encoded.
 std::vector<uint8_t> EncodePicture(const Bitmap& picture, TOutputFormat format, int quality = 90,
-                                   bool grayScale = false);
+                                   bool grayScale = false, bool srgbTag = true);
 
 // Writes bytes to the output. False with the reason (the system's error text) on failure; a
 // replaced file is then left as it was.

@@ -27,7 +27,8 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vecto
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgb) {
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgb,
+                               bool srgbTag) {
     // PNG sizes are 1..2^31-1; a chunk must stay below 2^31 bytes too, so cap the raw data.
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height) ||
@@ -55,6 +56,18 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
     PutBig32(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
     PutChunk(out, "IHDR", header);
+    if (srgbTag) {
+        // The sRGB white point and primaries (x, y times 100000) and its overall gamma of 1/2.2,
+        // as the PNG specification pairs them with the sRGB chunk.
+        std::vector<uint8_t> chromaticities;
+        for (const uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+            PutBig32(chromaticities, v);
+        PutChunk(out, "cHRM", chromaticities);
+        std::vector<uint8_t> gamma;
+        PutBig32(gamma, 45455);
+        PutChunk(out, "gAMA", gamma);
+        PutChunk(out, "sRGB", {0});  // perceptual intent
+    }
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
     return out;

@@ -136,6 +136,7 @@ void TLookFlags::Apply(TSheetOptions& options) const {
 
 void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddHomeOption(command, home_)->type_name("DIR");
+    AddNoConfigOption(command, plugins_);
     AddPluginOptions(command, plugins_);
     command
         .add_option("--size", size_,
@@ -146,6 +147,10 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
     AddSwitch(command, "--names", "--no-names", "Show file-name labels", "Hide file-name labels",
               names_);
+    AddSwitch(command, "--elide-labels", "--no-elide-labels",
+              "Shorten a label wider than its cell in the middle, keeping the extension (the "
+              "default)",
+              "Let a label wider than its cell run on over the next cells", elide_);
     command
         .add_option("--background", background_,
                     "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal "
@@ -175,10 +180,14 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
                     "Order of the pictures taken from a folder: name (default), natural or mtime")
         ->type_name("name|natural|mtime");
     command.add_flag("--recursive,-r", recursive_,
-                     "Take the pictures of a folder's sub-folders too");
+                     "Take the pictures of a folder's sub-folders too, following symbolic links "
+                     "to folders (each folder once)");
+    command.add_flag("--hidden", hidden_,
+                     "Take a folder's hidden entries too (names starting with '.'), which are "
+                     "skipped otherwise");
     AddSwitch(command, "--smooth", "--nearest",
-              "Draw the pictures smoothly scaled (area averaging)",
-              "Draw the pictures by the nearest pixel, no smoothing (the default)", smooth_);
+              "Draw the pictures smoothly scaled (area averaging; the default)",
+              "Draw the pictures by the nearest pixel, no smoothing", smooth_);
     look_.Register(command);
     command
         .add_option("--jobs", jobs_,
@@ -212,6 +221,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
+    if (const auto v = elide_.Value()) o.elideLabels = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
     look_.Apply(o);
     if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");
@@ -255,8 +265,11 @@ StringList TSheetFlags::Names(const StringList& positional) const {
 }
 
 TPictureArgs TSheetFlags::Pictures(const StringList& names, std::string_view masks) const {
-    const TFolderOrder order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
-    return CollectPictures(names, masks, order, recursive_);
+    TFolderWalk walk;
+    walk.order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
+    walk.recursive = recursive_;
+    walk.hidden = hidden_;
+    return CollectPictures(names, masks, walk);
 }
 
 }  // namespace zorvik::cli

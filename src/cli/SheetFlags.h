@@ -79,8 +79,9 @@ private:
         caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
         memory_;
     bool recursive_ = false;
+    bool hidden_ = false;
     TPluginFlags plugins_;
-    Switch names_, html_, gray_, smooth_;
+    Switch names_, elide_, html_, gray_, smooth_;
     TLookFlags look_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;

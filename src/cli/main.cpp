@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
     zorvik::AddMakeCommand(app);
     zorvik::AddViewCommand(app);
     zorvik::AddPluginsCommand(app);
+    zorvik::cli::ApplyValueRules(app);
     return zorvik::cli::RunCli(app, argc, argv);
 }

@@ -292,11 +292,11 @@ void TMainForm::BuildMenus() {
     Bottom1->setCheckable(true);
     Top1->setChecked(true);
     SmoothScaling1 = PanelPopupMenu->addAction("&Smooth Scaling");
-    SmoothScaling1->setCheckable(true);
+    ElideLabels1 = PanelPopupMenu->addAction("Shorten &Long File Names");
     AutoRotate1 = PanelPopupMenu->addAction("Auto-&Rotate Photos");
     ColorProfiles1 = PanelPopupMenu->addAction("Color &Profiles");
     BlendAlpha1 = PanelPopupMenu->addAction("&Transparency over Background");
-    for (QAction* item : {AutoRotate1, ColorProfiles1, BlendAlpha1}) {
+    for (QAction* item : {SmoothScaling1, ElideLabels1, AutoRotate1, ColorProfiles1, BlendAlpha1}) {
         item->setCheckable(true);
         item->setChecked(true);
     }
@@ -310,6 +310,8 @@ void TMainForm::BuildMenus() {
     connect(CaptionFont1, &QAction::triggered, this, &TMainForm::CaptionFont1Click);
     connect(Top1, &QAction::triggered, this, &TMainForm::Top1Click);
     connect(Bottom1, &QAction::triggered, this, &TMainForm::Bottom1Click);
+    // The thumbnail window's label follows at once.
+    connect(ElideLabels1, &QAction::triggered, this, [this] { ShowFileNameClick(); });
     PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
@@ -323,7 +325,7 @@ void TMainForm::AttachThumb(TThumb* thumb) {
         PlaceThumb();
         // The window manager frames this window after it is shown, which moves its client
         // area and Image3 with it: the spot is taken again once both windows are framed.
-        WhenFramed(this, [this] {
+        WhenFramedAt(this, placedFrame_, [this] {
             if (Thumb) WhenFramed(Thumb, [this] { PlaceThumb(); });
         });
         UpdateCounts();
@@ -360,6 +362,7 @@ TSheetOptions TMainForm::Options() const {
     o.captionTop = Top1->isChecked();
     o.nameFont = FNameFont;
     o.smooth = SmoothScaling1->isChecked();
+    o.elideLabels = ElideLabels1->isChecked();
     o.pluginsInProcess = PluginsInProcess1->isChecked();
     o.autoOrient = AutoRotate1->isChecked();
     o.colorManage = ColorProfiles1->isChecked();
@@ -398,6 +401,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Top1->setChecked(o.captionTop);
     Bottom1->setChecked(!o.captionTop);
     SmoothScaling1->setChecked(o.smooth);
+    ElideLabels1->setChecked(o.elideLabels);
     PluginsInProcess1->setChecked(o.pluginsInProcess);
     AutoRotate1->setChecked(o.autoOrient);
     ColorProfiles1->setChecked(o.colorManage);
@@ -455,6 +459,7 @@ void TMainForm::FormShow() {
                       height() + frame.top() + frame.bottom());
     const QRect place = KeepTitleBarOnScreens(saved, AvailableScreenAreas(), frame.top());
     MoveFrame(this, place.topLeft());
+    placedFrame_ = place.topLeft();
     FStartFolder = window.pictureFolder;
 
     UpdateCounts();

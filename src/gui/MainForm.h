@@ -5,6 +5,7 @@
 // stay null until main has created them (UpdateCounts and the label skip a missing Thumb).
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <string>
 
 #include "app/Startup.h"
@@ -117,6 +118,7 @@ public:
     QAction* Top1;
     QAction* Bottom1;
     QAction* SmoothScaling1;  // pictures drawn by area averaging (not stored in the design's lines)
+    QAction* ElideLabels1;    // labels wider than their cell shortened in the middle
     // How pictures are shown, beyond the design too: upright by their Exif orientation, colour
     // profiles applied, alpha channels over the background.
     QAction* AutoRotate1;
@@ -232,6 +234,9 @@ private:
     bool clickPending_ = false;
     bool running_ = false;
     TCancelToken stopToken_;
+    // Where the window's frame was placed at start: the thumbnail window takes its spot once the
+    // frame is there.
+    QPoint placedFrame_;
 };
 
 }  // namespace zorvik

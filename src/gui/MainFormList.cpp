@@ -26,6 +26,7 @@
 #include "picturelist/PreviewGeometry.h"
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
+#include "platform/LabelElision.h"
 #include "platform/Paths.h"
 
 namespace zorvik {
@@ -216,10 +217,12 @@ void TMainForm::ShowFileNameClick() {
         Thumb->HideLabel();
         return;
     }
-    const std::string name = ExtractFileName(FList.CurrentItem());
+    std::string name = ExtractFileName(FList.CurrentItem());
     // Measured and drawn in the default font of a fresh canvas.
     Bitmap probe(1, 1);
     Canvas measure(probe);
+    // Shortened to the window's width as on a sheet, rather than cut at both ends.
+    if (ElideLabels1->isChecked()) name = ElideMiddle(name, Thumb->CellWidth(), measure.font);
     const TextSize size = measure.TextExtent(name);
     Bitmap label(std::max(size.cx, 1), std::max(size.cy, 1));
     Canvas canvas(label);

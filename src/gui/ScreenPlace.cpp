@@ -49,6 +49,19 @@ void PollFramed(QWidget* window, std::function<void()> f, int triesLeft) {
     }
 }
 
+// Runs f once window is framed with its frame's top-left at p; after the last try, f runs if the
+// window is framed at all (the window manager may have chosen another place).
+void PollFramedAt(QWidget* window, QPoint p, std::function<void()> f, int triesLeft) {
+    constexpr int kIntervalMs = 50;
+    if (Framed(window) && (window->frameGeometry().topLeft() == p || triesLeft == 0)) {
+        f();
+    } else if (triesLeft > 0) {
+        QTimer::singleShot(kIntervalMs, window, [window, p, f = std::move(f), triesLeft]() mutable {
+            PollFramedAt(window, p, std::move(f), triesLeft - 1);
+        });
+    }
+}
+
 }  // namespace
 
 void MoveFrame(QWidget* window, QPoint p) {
@@ -61,6 +74,11 @@ void WhenFramed(QWidget* window, std::function<void()> f) {
     // Qt learns a window's frame when it next asks the window system; no event says so.
     constexpr int kTries = 40;
     PollFramed(window, std::move(f), kTries);
+}
+
+void WhenFramedAt(QWidget* window, QPoint p, std::function<void()> f) {
+    constexpr int kTries = 40;
+    PollFramedAt(window, p, std::move(f), kTries);
 }
 
 QMargins FrameMargins(const QWidget* window) {

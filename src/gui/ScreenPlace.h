@@ -22,6 +22,12 @@ void MoveFrame(QWidget* window, QPoint p);
 // when that does not happen, or the window goes first).
 void WhenFramed(QWidget* window, std::function<void()> f);
 
+// Runs f once window is framed and its frame has reached p, where the program placed it: the
+// window manager tells the frame's size before it moves the client area into the frame, so
+// until then the client's screen position is the unframed one. After two seconds f runs anyway
+// if the window is framed (it was placed elsewhere).
+void WhenFramedAt(QWidget* window, QPoint p, std::function<void()> f);
+
 // The frame around window's client area: its own when known, else that of another framed
 // top-level window of the program (all ours get the same decoration), else none.
 QMargins FrameMargins(const QWidget* window);

@@ -38,10 +38,16 @@ void BlendOver(Bitmap& picture, const Bitmap& inverseAlpha, TColor background) {
     const unsigned backBlue = GetBValue(background);
     const unsigned backGreen = GetGValue(background);
     const unsigned backRed = GetRValue(background);
+    const size_t width = static_cast<size_t>(out.Width());
+    if (width == 0) return;
     for (int y = 0; y < out.Height(); ++y) {
         uint8_t* p = out.ScanLine(y);
         const uint8_t* a = inverseAlpha.ScanLine(y);
-        for (int x = 0; x < out.Width(); ++x, p += 3) {
+        // Opaque pixels (inverse alpha 0) keep their colour exactly (Mix at alpha 255 gives the
+        // colour back); a row of them, common in photos saved with an alpha channel, is skipped.
+        if (a[0] == 0 && std::memcmp(a, a + 1, width - 1) == 0) continue;
+        for (size_t x = 0; x < width; ++x, p += 3) {
+            if (a[x] == 0) continue;
             const unsigned alpha = 255u - a[x];
             p[0] = Mix(p[0], backBlue, alpha);
             p[1] = Mix(p[1], backGreen, alpha);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SrgbProfile.h"
+
 namespace zorvik {
 
 namespace {
@@ -44,6 +46,9 @@ constexpr auto kCmyk = static_cast<uint32_t>(cmsSigCmykData);
 
 bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
     if (iccProfile.empty() || picture.Empty()) return false;
+    // A sheet of ours carries the sRGB profile: its pixels are sRGB already and stay exactly as
+    // written (a conversion through lcms2 may move some by a level).
+    if (IsOwnSrgbProfile(iccProfile)) return true;
     const Profile from(
         cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
     if (!from) return false;

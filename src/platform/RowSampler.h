@@ -5,10 +5,14 @@
 // pixel (dx * width / drawWidth, dy * height / drawHeight). The sampler is fed the source rows one
 // by one, top to bottom (a reader may skip the rows it does not want), and builds the picture as
 // drawn: stretching it into the same rectangle then gives exactly the pixels the whole picture
-// gives. Smooth: each destination pixel is the average of the source pixels of its area instead.
+// gives. Smooth: each destination pixel is the average of the picture over exactly its area
+// instead (a box filter: the source pixels at the area's edges count with the part of them it
+// covers).
 // A picture stored in another orientation (Exif 2..8) is drawn as its upright picture would be:
-// the sampler maps the upright picture's nearest pixels back to the stored rows and columns, so
-// sampling and turning upright gives exactly what turning upright and sampling gives.
+// the sampler maps the upright picture's nearest pixels back to the stored rows and columns (the
+// averaging areas are symmetric), so sampling and turning upright gives exactly what turning
+// upright and sampling gives.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +42,10 @@ public:
 private:
     void PutNearest(int y, const uint8_t* row);
     void PutSmooth(int y, const uint8_t* row);
+    // smooth: the row's weighed sums per destination column into rowSums_; Bpp bytes a pixel
+    // (0: palette indexes), colorOf(x) the blue, green, red of pixel x.
+    template <size_t Bpp, typename ColorOf>
+    void SumColumns(const uint8_t* row, ColorOf colorOf);
 
     // The stored row that destination row dy (of the stored-orientation result) takes.
     int SourceRow(int dy) const;
@@ -51,10 +59,19 @@ private:
     Bitmap result_;
     int nextDestRow_ = 0;       // the first destination row not yet complete
     std::vector<int> columns_;  // nearest: source column of each destination column
-    // smooth: for each destination column its source columns [columnStart_[dx], columnStart_[dx+1])
-    std::vector<int> columnStart_;
-    std::vector<uint64_t> sums_;  // blue, green, red sums and count per destination column
-    int pendingRows_ = 0;         // source rows already added into sums_
+    // smooth: the source columns first..last a destination column covers; the first and the last
+    // count with the part covered, those between with drawWidth_ (see RowSampler.cpp).
+    struct ColumnArea {
+        int first = 0;
+        int last = 0;
+        uint32_t firstWeight = 0;
+        uint32_t lastWeight = 0;
+    };
+    std::vector<ColumnArea> areas_;
+    std::array<std::array<uint8_t, 3>, 256> paletteColors_{};  // blue, green, red of each index
+    std::vector<uint64_t> rowSums_;  // the current source row's blue, green, red per column
+    std::vector<uint64_t> sums_;     // the current destination row's weighed sums per column
+    int rowsFed_ = 0;                // smooth: source rows put so far
 };
 
 // The whole picture reduced in one go (feeds every wanted row of source), turned upright from

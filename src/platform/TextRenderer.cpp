@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,10 @@ struct Glyph {
     int top = 0;   // from the baseline up to the first row
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> coverage;  // width * height grey values
+    // width * height grey values (drawn in the text colour), or, for a colour glyph, width *
+    // height pixels of blue, green, red and alpha, the colours premultiplied by alpha.
+    std::vector<uint8_t> coverage;
+    bool color = false;
 };
 
 // One face file opened at one pixel size, with its shaping font and rendered glyphs.
@@ -46,6 +50,10 @@ struct LoadedFace {
     hb_font_t* hbFont = nullptr;
     bool embolden = false;
     bool oblique = false;
+    // A face of bitmap strikes only (colour emoji) comes in a few fixed sizes: its glyphs and
+    // metrics are scaled by this from the strike taken to the asked size.
+    double scale = 1.0;
+    bool color = false;  // glyphs in colour (bitmap strikes or colour layers)
     int ascent = 0;
     int descent = 0;
     std::unordered_map<uint32_t, Glyph> glyphs;
@@ -102,6 +110,35 @@ int RoundPixels(int64_t v26_6) {
     // Floor division so that negative offsets round the same way as positive ones.
     const int64_t shifted = v26_6 + 32;
     return static_cast<int>(shifted >= 0 ? shifted / 64 : -((-shifted + 63) / 64));
+}
+
+// The old pixels first..last that one new pixel covers along an axis when count old pixels
+// become drawCount new ones, the first and last weighed by the part of them covered.
+struct CoveredSpan {
+    int first = 0;
+    int last = 0;
+    double firstWeight = 1.0;
+    double lastWeight = 1.0;
+
+    double Weight(int i) const {
+        if (i == first) return firstWeight;
+        return i == last ? lastWeight : 1.0;
+    }
+};
+
+std::vector<CoveredSpan> CoveredSpans(int count, int drawCount) {
+    std::vector<CoveredSpan> spans(static_cast<size_t>(drawCount));
+    const double step = static_cast<double>(count) / drawCount;
+    for (int d = 0; d < drawCount; ++d) {
+        const double from = d * step;
+        const double to = std::min((d + 1) * step, static_cast<double>(count));
+        CoveredSpan& s = spans[static_cast<size_t>(d)];
+        s.first = std::min(static_cast<int>(from), count - 1);
+        s.last = std::clamp(static_cast<int>(std::ceil(to)) - 1, s.first, count - 1);
+        s.firstWeight = std::min(to, s.first + 1.0) - from;
+        s.lastWeight = s.last == s.first ? s.firstWeight : to - s.last;
+    }
+    return spans;
 }
 
 // Families that the Windows world names and a Linux desktop lacks, mapped to what fontconfig
@@ -190,7 +227,7 @@ public:
         if (face.glyphs.size() >= kMaxCachedGlyphs) face.glyphs.clear();
         Glyph glyph;
         FT_Face ft = face.face;
-        if (FT_Load_Glyph(ft, glyphId, kLoadFlags) == 0) {
+        if (FT_Load_Glyph(ft, glyphId, face.color ? kLoadFlags | FT_LOAD_COLOR : kLoadFlags) == 0) {
             FT_GlyphSlot slot = ft->glyph;
             if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
                 FT_Outline_Embolden(&slot->outline,
@@ -198,6 +235,7 @@ public:
             if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
                 FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0)
                 CopyBitmap(slot, glyph);
+            if (face.scale != 1.0) ScaleGlyph(glyph, face.scale);
         }
         return face.glyphs.emplace(glyphId, std::move(glyph)).first->second;
     }
@@ -205,17 +243,24 @@ public:
 private:
     static void CopyBitmap(FT_GlyphSlot slot, Glyph& glyph) {
         const FT_Bitmap& bm = slot->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+        const bool color = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO && !color)
+            return;
         glyph.left = slot->bitmap_left;
         glyph.top = slot->bitmap_top;
         glyph.width = static_cast<int>(bm.width);
         glyph.height = static_cast<int>(bm.rows);
-        glyph.coverage.assign(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height),
-                              0);
+        glyph.color = color;
+        const size_t channels = color ? 4 : 1;
+        const size_t rowBytes = static_cast<size_t>(glyph.width) * channels;
+        glyph.coverage.assign(rowBytes * static_cast<size_t>(glyph.height), 0);
         for (int y = 0; y < glyph.height; ++y) {
             const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-            uint8_t* out =
-                glyph.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(glyph.width);
+            uint8_t* out = glyph.coverage.data() + static_cast<size_t>(y) * rowBytes;
+            if (color) {
+                std::copy(row, row + rowBytes, out);
+                continue;
+            }
             for (int x = 0; x < glyph.width; ++x) {
                 if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                     const int grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
@@ -225,6 +270,50 @@ private:
                 }
             }
         }
+    }
+
+    // A strike's glyph brought to the asked size: each new pixel averages the old pixels it
+    // covers, the ones at its edges weighed by the part covered, so a large emoji picture
+    // shrinks without aliasing.
+    static void ScaleGlyph(Glyph& glyph, double scale) {
+        const int sw = glyph.width;
+        const int sh = glyph.height;
+        glyph.left = static_cast<int>(std::lround(glyph.left * scale));
+        glyph.top = static_cast<int>(std::lround(glyph.top * scale));
+        if (sw <= 0 || sh <= 0) return;
+        const int dw = std::max(1, static_cast<int>(std::lround(sw * scale)));
+        const int dh = std::max(1, static_cast<int>(std::lround(sh * scale)));
+        const size_t channels = glyph.color ? 4 : 1;
+        const std::vector<CoveredSpan> xs = CoveredSpans(sw, dw);
+        const std::vector<CoveredSpan> ys = CoveredSpans(sh, dh);
+        const double area = static_cast<double>(sw) / dw * sh / dh;
+        std::vector<uint8_t> out(static_cast<size_t>(dw) * static_cast<size_t>(dh) * channels);
+        double sum[4];
+        for (int dy = 0; dy < dh; ++dy) {
+            const CoveredSpan& sy = ys[static_cast<size_t>(dy)];
+            for (int dx = 0; dx < dw; ++dx) {
+                const CoveredSpan& sx = xs[static_cast<size_t>(dx)];
+                std::fill(sum, sum + channels, 0.0);
+                for (int y = sy.first; y <= sy.last; ++y) {
+                    const uint8_t* row = glyph.coverage.data() + static_cast<size_t>(y) *
+                                                                     static_cast<size_t>(sw) *
+                                                                     channels;
+                    for (int x = sx.first; x <= sx.last; ++x) {
+                        const double w = sy.Weight(y) * sx.Weight(x);
+                        for (size_t c = 0; c < channels; ++c)
+                            sum[c] += w * row[static_cast<size_t>(x) * channels + c];
+                    }
+                }
+                uint8_t* d = &out[(static_cast<size_t>(dy) * static_cast<size_t>(dw) +
+                                   static_cast<size_t>(dx)) *
+                                  channels];
+                for (size_t c = 0; c < channels; ++c)
+                    d[c] = static_cast<uint8_t>(std::clamp(std::lround(sum[c] / area), 0L, 255L));
+            }
+        }
+        glyph.width = dw;
+        glyph.height = dh;
+        glyph.coverage = std::move(out);
     }
 
     void FillEntries(ResolvedFont& resolved, const Font& font, int height) {
@@ -287,14 +376,22 @@ private:
         }
         if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelHeight)) != 0 &&
             face->face->num_fixed_sizes > 0) {
-            // A bitmap-only face: take its strike nearest to the asked height.
+            // A bitmap-only face: take its smallest strike at least as large as asked (else its
+            // largest), whose glyphs are then scaled down to the asked size.
+            const FT_Bitmap_Size* sizes = face->face->available_sizes;
+            const FT_Pos asked = FT_Pos{pixelHeight} * 64;
             int best = 0;
-            for (int i = 1; i < face->face->num_fixed_sizes; ++i)
-                if (std::abs(face->face->available_sizes[i].height - pixelHeight) <
-                    std::abs(face->face->available_sizes[best].height - pixelHeight))
+            for (int i = 1; i < face->face->num_fixed_sizes; ++i) {
+                const bool bestBigEnough = sizes[best].y_ppem >= asked;
+                const bool bigEnough = sizes[i].y_ppem >= asked;
+                if (bigEnough ? !bestBigEnough || sizes[i].y_ppem < sizes[best].y_ppem
+                              : !bestBigEnough && sizes[i].y_ppem > sizes[best].y_ppem)
                     best = i;
-            FT_Select_Size(face->face, best);
+            }
+            if (FT_Select_Size(face->face, best) == 0 && face->face->size->metrics.y_ppem > 0)
+                face->scale = static_cast<double>(pixelHeight) / face->face->size->metrics.y_ppem;
         }
+        face->color = FT_HAS_COLOR(face->face);
         face->embolden = entry.embolden;
         face->oblique = entry.oblique;
         if (entry.oblique) {
@@ -302,8 +399,10 @@ private:
             FT_Set_Transform(face->face, &shear, nullptr);
         }
         const FT_Size_Metrics& m = face->face->size->metrics;
-        face->ascent = static_cast<int>((m.ascender + 63) >> 6);
-        face->descent = static_cast<int>((-m.descender + 63) >> 6);
+        face->ascent =
+            static_cast<int>(std::ceil(static_cast<double>(m.ascender) * face->scale / 64));
+        face->descent =
+            static_cast<int>(std::ceil(static_cast<double>(-m.descender) * face->scale / 64));
         face->hbFont = hb_ft_font_create_referenced(face->face);
         hb_ft_font_set_load_flags(face->hbFont, kLoadFlags);
         entry.loaded = face.get();
@@ -398,11 +497,16 @@ Layout LayOut(TextEngine& engine, const Font& font, std::string_view text) {
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        // A scaled strike's face is shaped at the strike's size.
+        const double scale = run.face->scale;
+        const auto scaled = [scale](hb_position_t v) {
+            return scale == 1.0 ? int64_t{v} : static_cast<int64_t>(std::llround(v * scale));
+        };
         for (unsigned g = 0; g < count; ++g) {
             layout.glyphs.push_back({run.face, infos[g].codepoint, infos[g].cluster,
-                                     layout.advance + positions[g].x_offset,
-                                     positions[g].y_offset});
-            layout.advance += positions[g].x_advance;
+                                     layout.advance + scaled(positions[g].x_offset),
+                                     scaled(positions[g].y_offset)});
+            layout.advance += scaled(positions[g].x_advance);
         }
     }
     hb_buffer_destroy(buffer);
@@ -415,6 +519,14 @@ void BlendPixel(uint8_t* d, const int channel[3], int coverage) {
         const int diff = (channel[k] - d[k]) * coverage;
         d[k] = static_cast<uint8_t>(d[k] + (diff + (diff >= 0 ? 127 : -127)) / 255);
     }
+}
+
+// Puts a colour glyph's pixel (blue, green, red premultiplied by alpha, alpha) over a blue,
+// green, red pixel, rounding to nearest.
+void BlendPremultiplied(uint8_t* d, const uint8_t* bgra) {
+    const int keep = 255 - bgra[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<uint8_t>(std::min(255, bgra[k] + (d[k] * keep + 127) / 255));
 }
 
 }  // namespace
@@ -433,20 +545,35 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::s
     const Layout layout = LayOut(engine, font, text);
     const int64_t baseline = int64_t{y} + layout.ascent;
     const int channel[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+    // Nothing is drawn outside the text's box (its extent at x, y): a glyph that reaches beyond
+    // it (an emoji picture, a stack of marks) is cut at its edges.
+    const int64_t width = std::max(RoundPixels(layout.advance), 0);
+    const int64_t boxLeft = std::max<int64_t>(x, 0);
+    const int64_t boxRight = std::min<int64_t>(int64_t{x} + width, target.Width());
+    const int64_t boxTop = std::max<int64_t>(y, 0);
+    const int64_t boxBottom =
+        std::min<int64_t>(int64_t{y} + layout.ascent + layout.descent, target.Height());
     for (const PlacedGlyph& placed : layout.glyphs) {
         const Glyph& glyph = engine.RenderGlyph(*placed.face, placed.glyphId);
         if (glyph.coverage.empty()) continue;
         const int64_t left = int64_t{x} + RoundPixels(placed.x) + glyph.left;
         const int64_t top = baseline - RoundPixels(placed.y) - glyph.top;
-        const int64_t xFrom = std::max<int64_t>(left, 0);
-        const int64_t xTo = std::min<int64_t>(left + glyph.width, target.Width());
-        const int64_t yFrom = std::max<int64_t>(top, 0);
-        const int64_t yTo = std::min<int64_t>(top + glyph.height, target.Height());
+        const int64_t xFrom = std::max<int64_t>(left, boxLeft);
+        const int64_t xTo = std::min<int64_t>(left + glyph.width, boxRight);
+        const int64_t yFrom = std::max<int64_t>(top, boxTop);
+        const int64_t yTo = std::min<int64_t>(top + glyph.height, boxBottom);
+        const size_t channels = glyph.color ? 4 : 1;
         for (int64_t py = yFrom; py < yTo; ++py) {
-            const uint8_t* cov = glyph.coverage.data() +
-                                 static_cast<size_t>(py - top) * static_cast<size_t>(glyph.width);
+            const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(py - top) *
+                                                             static_cast<size_t>(glyph.width) *
+                                                             channels;
             uint8_t* row = target.ScanLine(static_cast<int>(py));
             for (int64_t px = xFrom; px < xTo; ++px) {
+                if (glyph.color) {
+                    const uint8_t* p = cov + static_cast<size_t>(px - left) * 4;
+                    if (p[3] != 0) BlendPremultiplied(row + 3 * px, p);
+                    continue;
+                }
                 const int a = cov[px - left];
                 if (a == 0) continue;
                 BlendPixel(row + 3 * px, channel, a);
@@ -454,15 +581,12 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, TColor rgb, std::s
         }
     }
     if (font.underline || font.strikeOut) {
-        const int width = RoundPixels(layout.advance);
         const int thickness =
             std::max(1, std::clamp(font.height, kMinPixelHeight, kMaxPixelHeight) / 14);
-        const int64_t xFrom = std::max<int64_t>(x, 0);
-        const int64_t xTo = std::min<int64_t>(int64_t{x} + width, target.Width());
         const auto line = [&](int64_t top) {
-            for (int64_t row = std::max<int64_t>(top, 0);
-                 row < std::min<int64_t>(top + thickness, target.Height()); ++row)
-                for (int64_t px = xFrom; px < xTo; ++px)
+            for (int64_t row = std::max<int64_t>(top, boxTop);
+                 row < std::min<int64_t>(top + thickness, boxBottom); ++row)
+                for (int64_t px = boxLeft; px < boxRight; ++px)
                     BlendPixel(target.ScanLine(static_cast<int>(row)) + 3 * px, channel, 255);
         };
         // Underline just below the baseline, inside the descent; strike-out through the middle

@@ -48,6 +48,10 @@ void TGLDPNG::LoadFromStream(TStream& stream) {
     }
 
     reader.LoadFromStream(target, stream, 0);
+    // A load that ends before any image data (an empty file, one cut short after its header, an
+    // empty chunk that stops the reader) or with a header of no pixels gives no picture: that is
+    // a failure to read, never an empty picture that would leave its cell blank without a word.
+    if (!reader.GaveImage()) throw EGLDPNG("PNG has no image data");
 
     FHasAlpha = reader.FHasAlpha;
     FBitsPerPixel = reader.SrcBitCount();

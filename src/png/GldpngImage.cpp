@@ -145,6 +145,8 @@ void TGLDPNGReadStream::FreeBufMem() {
 
 void TGLDPNGReadStream::ReadImage() {
     if (FChunks & pcIDAT) return;  // image done; the chunk loop skips the chunk
+    // Image data before the header has no shape to go into.
+    if ((FChunks & pcIHDR) == 0) ReadError();
     CheckImageSize();
     CreateDIB();
     GetBufMem();

@@ -36,6 +36,8 @@ public:
     uint8_t UnitSpec() const { return FUnitSpec; }
     int32_t XPixels() const { return FXPixels; }
     int32_t YPixels() const { return FYPixels; }
+    // The load decoded image data into a picture of at least one pixel.
+    bool GaveImage() const { return (FChunks & pcIDAT) != 0 && FWidth > 0 && FHeight > 0; }
 
 protected:
     void ReadStream() override;

@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Orientation.h"
 #include "platform/RowSampler.h"
+#include "reading/JpegCoefficientMemory.h"
 
 namespace zorvik {
 
@@ -92,6 +93,7 @@ bool StartDecoding(Decoder* d, const uint8_t* data, size_t size, FILE* file, Pix
     if (setjmp(d->err.jump) != 0) return false;
     jpeg_create_decompress(cinfo);
     d->created = true;
+    UseFreshCoefficientMemory(cinfo);
     cinfo->progress = &d->progress;
     if (file != nullptr) {
         jpeg_stdio_src(cinfo, file);
@@ -279,10 +281,12 @@ std::vector<RGBQuad> GreyPalette() {
     return palette;
 }
 
-// The smallest scale num/8 (1..8) at which the decoded picture is still at least twice the size
-// it is drawn at: area averaging from there keeps the detail and decodes far less.
+// The smallest scale num/8 at which the decoded picture is still at least twice the size it is
+// drawn at: area averaging from there keeps the detail and decodes far less. Only 1/8 (each
+// block's mean), 1/4 and 1/2 are taken: measured against an average over the areas, the IDCTs of
+// the other scales stray further (those of 3/8, 5/8 and 7/8 most).
 int SmoothScale(int width, int height, int drawWidth, int drawHeight) {
-    for (int num = 1; num < 8; ++num) {
+    for (const int num : {1, 2, 4}) {
         const int64_t w = (int64_t{width} * num + 7) / 8;
         const int64_t h = (int64_t{height} * num + 7) / 8;
         if (w >= 2 * int64_t{drawWidth} && h >= 2 * int64_t{drawHeight}) return num;

@@ -5,12 +5,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/SafeFileWriter.h"
+#include "platform/SrgbProfile.h"
 
 namespace zorvik {
 
@@ -86,7 +88,8 @@ extern "C" void VectorTerm(j_compress_ptr cinfo) {
 }
 
 // Encodes the rows into out. True when encoded.
-bool Encode(const RgbRows& rows, int quality, bool grayScale, std::vector<uint8_t>& out) {
+bool Encode(const RgbRows& rows, int quality, bool grayScale, bool srgbTag,
+            std::vector<uint8_t>& out) {
     jpeg_compress_struct cinfo;
     JumpErrorManager err;
     VectorDestination dest;
@@ -110,7 +113,18 @@ bool Encode(const RgbRows& rows, int quality, bool grayScale, std::vector<uint8_
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (grayScale) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (!grayScale && quality >= kFullChromaQuality) {
+        // Luminance at the chroma's resolution: no component is subsampled.
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    // Still baseline and sequential: only the Huffman tables are the sheet's own.
+    cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
+    if (!grayScale && srgbTag) {
+        const std::span<const uint8_t> profile = SrgbIccProfile();
+        jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned>(profile.size()));
+    }
     const size_t rowBytes = static_cast<size_t>(rows.width) * 3;
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows.data + cinfo.next_scanline * rowBytes);
@@ -141,7 +155,7 @@ std::vector<uint8_t> ToRgbRows(const Bitmap& sheet24) {
 }  // namespace
 
 bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
-                     std::vector<uint8_t>& encoded) {
+                     std::vector<uint8_t>& encoded, bool srgbTag) {
     encoded.clear();
     try {
         if (sheet.Empty()) return {};
@@ -151,7 +165,7 @@ bool EncodeSheetJpeg(const Bitmap& sheet, int quality, bool grayScale,
             sheet.BitCount() == 24 ? ToRgbRows(sheet) : ToRgbRows(sheet.To24());
         RgbRows rows{rgb.data(), static_cast<JDIMENSION>(sheet.Width()),
                      static_cast<JDIMENSION>(sheet.Height())};
-        if (Encode(rows, quality, grayScale, encoded)) return true;
+        if (Encode(rows, quality, grayScale, srgbTag, encoded)) return true;
     } catch (...) {
     }
     encoded.clear();

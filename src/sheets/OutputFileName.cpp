@@ -8,6 +8,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "sheets/HtmlPage.h"
 
 namespace zorvik {
 
@@ -25,10 +26,10 @@ std::string SheetFileName(const std::string& folder, const std::string& prefix, 
 }
 
 std::string OutputFileName(const std::string& folder, const std::string& prefix,
-                           const FileExistsFunction& exists) {
+                           const FileExistsFunction& exists, bool withPage) {
     for (int n = 0; n < kSheetNumberLimit; ++n) {
         std::string name = SheetFileName(folder, prefix, n);
-        if (!exists(name)) return name;
+        if (!exists(name) && !(withPage && exists(PageFileName(name)))) return name;
     }
     throw Exception("No free sheet file name in " + folder + " (every number up to " +
                     std::to_string(kSheetNumberLimit - 1) + " is taken)");

@@ -18,15 +18,16 @@ inline constexpr int kSheetNumberLimit = 1000000;
 // holds a NUL character.
 std::string SheetFileName(const std::string& folder, const std::string& prefix, int n);
 
-// The first sheet name, counting from 0, for which exists() is false. Only the ".jpg" name is
-// tested. Throws Exception when the folder is empty or every number below kSheetNumberLimit is
-// taken.
+// The first sheet name, counting from 0, for which exists() is false. With withPage, the
+// number is free only when the sheet's page name (PageFileName) is free too, so that a run
+// never replaces a page of another sheet nor meets a folder where its page goes. Throws
+// Exception when the folder is empty or every number below kSheetNumberLimit is taken.
 std::string OutputFileName(const std::string& folder, const std::string& prefix,
-                           const FileExistsFunction& exists);
+                           const FileExistsFunction& exists, bool withPage = false);
 // True when any entry has the name: a file, a folder, or a symbolic link (even one that leads
 // nowhere), since none of them can be claimed for a new sheet.
 bool SheetNameTaken(const std::string& name);
-// The same over the file system (SheetNameTaken).
+// The same over the file system (SheetNameTaken), the sheet name alone.
 std::string OutputFileName(const std::string& folder, const std::string& prefix);
 
 }  // namespace zorvik

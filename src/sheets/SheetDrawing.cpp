@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sheets/SheetDrawing.h"
 
+#include "platform/LabelElision.h"
 #include "platform/Paths.h"
 
 namespace zorvik {
@@ -20,8 +21,10 @@ Rect PictureRect(int row, int column, int cellWidth, int cellHeight, const TFitB
 }
 
 void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& cell,
-                       TColor backColor) {
-    const std::string text = ExtractFileName(fileName);
+                       TColor backColor, bool elide) {
+    std::string text = ExtractFileName(fileName);
+    // A name that fits keeps its text and place; one that does not is shortened to the cell.
+    if (elide) text = ElideMiddle(text, cell.right - cell.left, canvas.font);
     const TextSize size = canvas.TextExtent(text);
     int x = cell.left + (cell.right - cell.left - size.cx) / 2;
     if (x < cell.left) x = cell.left;

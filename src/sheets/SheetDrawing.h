@@ -16,9 +16,11 @@ Rect CellRect(int row, int column, int cellWidth, int cellHeight);
 Rect PictureRect(int row, int column, int cellWidth, int cellHeight, const TFitBounds& fitted,
                  int space);
 // The bare name of fileName centred at the cell's bottom (never left of the cell), two pixels
-// above its bottom, in black on an opaque box of backColor, in the canvas's current font.
+// above its bottom, in black on an opaque box of backColor, in the canvas's current font. elide:
+// a name wider than the cell is shortened in its middle to fit (platform/LabelElision);
+// otherwise it runs on to the right, over the next cells.
 void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& cell,
-                       TColor backColor);
+                       TColor backColor, bool elide = false);
 // The caption centred on the sheet's width (x not limited), at the top edge or touching the
 // bottom edge, in font (with its colour) on a box of boxColor.
 void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, bool top,

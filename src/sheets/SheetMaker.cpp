@@ -181,7 +181,7 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
                            cell_.picture);
         if (write) AddHtmlArea(html_, cell, RelativePath(folder, fileName));
         if (options_.showFileName)
-            DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor);
+            DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor, options_.elideLabels);
         feed_->Drawn();
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
         // A stop ends the run after the picture in hand: a sheet with cells still to fill is
@@ -209,7 +209,7 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
         return usedNames_.contains(n) || SheetNameTaken(n);
     };
     for (;;) {
-        name = OutputFileName(options_.outputFolder, options_.prefix, taken);
+        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml);
         usedNames_.insert(name);
         if (!encodedOk) return false;
         // Claimed, never replaced: another run writing into the same folder may have taken the

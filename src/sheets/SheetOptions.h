@@ -57,9 +57,12 @@ struct TSheetOptions {
     Font captionFont = DefaultCaptionFont();
     bool captionTop = true;  // caption at the top edge, else at the bottom edge
     Font nameFont = DefaultLabelFont();
-    // Pictures drawn by area averaging (a smaller decode where the format allows it) instead of
-    // the nearest rule.
-    bool smooth = false;
+    // Pictures drawn by area averaging (a smaller decode where the format allows it); off, the
+    // designed nearest rule (whole rows and columns dropped or repeated).
+    bool smooth = true;
+    // A file-name label wider than its cell is shortened in the middle ("IMG_2024…0042.jpg");
+    // off, it runs on over the next cells, as designed.
+    bool elideLabels = true;
     // The Susie plug-ins run in the program itself, as designed, instead of in sandboxed helper
     // processes. Read at start-up, before the plug-ins are loaded; kept in the settings file.
     bool pluginsInProcess = false;

@@ -494,27 +494,29 @@ namespace {
 TEST(SettingsFile, ExtraOptionsFollowTheEndMarker) {
     TSheetOptions options;
     options.outputFolder = "/home/u/";
-    options.smooth = true;
+    options.smooth = false;  // the designed nearest rule; smooth is the default
     options.pluginsInProcess = true;
     StringList lines = SettingsLines(options, TSavedWindowState{});
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[18], "Config End");
-    EXPECT_EQ(lines[19], "smooth=1");
+    EXPECT_EQ(lines[19], "smooth=0");
     EXPECT_EQ(lines[20], "plugins-in-process=1");
     TSheetOptions loaded;
     TSavedWindowState window;
     ApplySettingsLines(lines, loaded, window);
-    EXPECT_TRUE(loaded.smooth);
+    EXPECT_FALSE(loaded.smooth);
     EXPECT_TRUE(loaded.pluginsInProcess);
-    lines[19] = "smooth=0";
+    // An older file that turned smooth scaling on says so with "smooth=1".
+    lines[19] = "smooth=1";
     lines[20] = "plugins-in-process=0";
     lines.push_back("unknown-key=5");
     ApplySettingsLines(lines, loaded, window);
-    EXPECT_FALSE(loaded.smooth);
+    EXPECT_TRUE(loaded.smooth);
     EXPECT_FALSE(loaded.pluginsInProcess);
 }
 
-// The ways pictures are shown are on by default: a line is written only to turn one off.
+// The ways pictures are shown and labels drawn are on by default: a line is written only to
+// turn one off.
 TEST(SettingsFile, PictureShowingOptionsAreWrittenOnlyWhenTurnedOff) {
     TSheetOptions options;
     options.outputFolder = "/home/u/";
@@ -522,20 +524,24 @@ TEST(SettingsFile, PictureShowingOptionsAreWrittenOnlyWhenTurnedOff) {
     options.autoOrient = false;
     options.colorManage = false;
     options.blendAlpha = false;
+    options.elideLabels = false;
     const StringList lines = SettingsLines(options, TSavedWindowState{});
-    ASSERT_EQ(lines.size(), 22u);
+    ASSERT_EQ(lines.size(), 23u);
     EXPECT_EQ(lines[19], "autoorient=0");
     EXPECT_EQ(lines[20], "colormanage=0");
     EXPECT_EQ(lines[21], "blendalpha=0");
+    EXPECT_EQ(lines[22], "elidelabels=0");
     TSheetOptions loaded;
     TSavedWindowState window;
     ApplySettingsLines(lines, loaded, window);
     EXPECT_FALSE(loaded.autoOrient);
     EXPECT_FALSE(loaded.colorManage);
     EXPECT_FALSE(loaded.blendAlpha);
+    EXPECT_FALSE(loaded.elideLabels);
     TSheetOptions fresh;
     ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), fresh, window);
-    EXPECT_TRUE(fresh.autoOrient && fresh.colorManage && fresh.blendAlpha)
+    EXPECT_TRUE(fresh.autoOrient && fresh.colorManage && fresh.blendAlpha && fresh.elideLabels &&
+                fresh.smooth)
         << "a file without the lines leaves them on";
 }
 

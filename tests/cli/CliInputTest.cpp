@@ -201,7 +201,9 @@ TEST(CliInput, ExitStatusesAndTheirPrecedence) {
     const std::string good = f.dir.File("good.png");
     WritePng(good);
     const std::string missing = f.dir.File("gone.png");
-    const std::string noFolder = f.dir.File("no/such/folder");
+    // A plain file where the output folder should be: the run cannot write its sheets.
+    const std::string noFolder = f.dir.File("a-file");
+    test::WriteFileText(noFolder, "not a folder");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -210,10 +212,10 @@ TEST(CliInput, ExitStatusesAndTheirPrecedence) {
     };
     const Case cases[] = {
         {"all written", {good}, "", 0},
-        {"a sheet failed", {good}, noFolder, 1},
+        {"no folder for the sheets", {good}, noFolder, 1},
         {"usage error", {"--grid", "1x1", good}, "", 2},
         {"a picture not read", {good, missing}, "", 3},
-        {"not read and a sheet failed", {good, missing}, noFolder, 1},
+        {"not read and no folder for the sheets", {good, missing}, noFolder, 1},
         {"not read and a usage error", {"--grid", "1x1", good, missing}, "", 2},
     };
     for (const Case& c : cases) {
@@ -271,6 +273,44 @@ TEST(CliInput, FoldersExpandInTheChosenOrder) {
     EXPECT_EQ(bad.status, 2);
 }
 
+// Hidden entries are skipped unless asked for; --recursive follows a link to a folder, and a
+// folder reached twice (a link back up, two ways into one folder) is walked once.
+TEST(CliInput, FoldersSkipHiddenEntriesAndWalkLinkedFoldersOnce) {
+    Folder f;
+    const std::string pics = f.dir.File("pics");
+    for (const char* name :
+         {"pics/a.png", "pics/.b.png", "pics/.hid/c.png", "pics/sub/d.png", "elsewhere/e.png"}) {
+        std::filesystem::create_directories(std::filesystem::path(f.dir.File(name)).parent_path());
+        WritePng(f.dir.File(name));
+    }
+    std::filesystem::create_directory_symlink(f.dir.File("elsewhere"), pics + "/linked");
+    std::filesystem::create_directory_symlink(pics, pics + "/sub/up");  // a loop
+    std::filesystem::create_directory_symlink(pics + "/sub", pics + "/z-sub-again");
+    struct Case {
+        std::vector<std::string> flags;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {{}, {"a.png"}},
+        {{"--hidden"}, {".b.png", "a.png"}},
+        {{"-r"}, {"a.png", "linked/e.png", "sub/d.png"}},
+        {{"-r", "--hidden"}, {".b.png", ".hid/c.png", "a.png", "linked/e.png", "sub/d.png"}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& flag : c.flags) label += flag + " ";
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        std::vector<std::string> args = c.flags;
+        args.push_back(pics);
+        const test::CliResult r = RunCli(f.Make(args));
+        EXPECT_EQ(r.status, 0) << label << r.err;
+        std::vector<std::string> expected;
+        for (const std::string& l : c.links) expected.push_back("../pics/" + l);
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), expected) << label;
+    }
+}
+
 TEST(CliInput, ListFilesGiveWholeNames) {
     Folder f;
     // Names a comma-text rule would cut: blanks, commas, quotes; one with a newline for --list0.
@@ -315,12 +355,40 @@ TEST(CliInput, ListFilesGiveWholeNames) {
         EXPECT_EQ(r.err, "zorvik-cli: " + missing + ": No such file or directory\n") << c.what;
         EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), c.links) << c.what;
     }
-    // A list that cannot be read, or is not a regular file, is a usage error.
-    for (const std::string& list :
-         {f.dir.File("none.txt"), f.dir.Path(), std::string("/dev/null")}) {
+    // A list that cannot be read, or is a folder, is a usage error.
+    for (const std::string& list : {f.dir.File("none.txt"), f.dir.Path()}) {
         const test::CliResult r = RunCli(f.Make({"--list", list}));
         EXPECT_EQ(r.status, 2) << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
+    }
+    // An empty device is an empty list.
+    const test::CliResult empty = RunCli(f.Make({"--list", "/dev/null"}));
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "zorvik-cli make: no pictures to make sheets of\n");
+}
+
+// A list from a pipe: process substitution (/dev/fd/N) and a named pipe with a writer.
+TEST(CliInput, ListsAreReadFromPipes) {
+    Folder f;
+    const std::vector<std::string> names{f.dir.File("p/a b.png"), f.dir.File("p/c.png")};
+    for (const std::string& n : names) WritePng(n);
+    const std::vector<std::string> links{"../p/a b.png", "../p/c.png"};
+    const std::vector<std::string> make = f.Make({});
+    std::string command = "\"$0\"";
+    for (const std::string& a : make) command += " '" + a + "'";
+    for (const auto& [what, tail] : std::vector<std::pair<std::string, std::string>>{
+             {"--list <(...)", " --list <(printf '%s\\n' \"$1\" \"$2\")"},
+             {"--list0 <(...)", " --list0 <(printf '%s\\0' \"$1\" \"$2\")"},
+             {"--list FIFO", " --list \"$3\" & printf '%s\\n' \"$1\" \"$2\" > \"$3\"; wait $!"}}) {
+        std::filesystem::remove_all(f.out);
+        std::filesystem::create_directories(f.out);
+        const std::string fifo = f.dir.File("fifo");
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const test::CliResult r = test::RunProgram(
+            {"/bin/bash", "-c", command + tail, ZORVIK_CLI_PATH, names[0], names[1], fifo});
+        EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+        EXPECT_EQ(AreaLinks(f.out + "/THUMB-00000.html"), links) << what;
     }
 }
 

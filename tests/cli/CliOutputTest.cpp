@@ -9,8 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <lcms2.h>
+
 #include "CliRun.h"
 #include "support/PictureBytes.h"
+#include "support/PictureTagBytes.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -155,6 +158,75 @@ TEST(CliOutput, ViewWritesPngAndJpegSheets) {
         RunCli({"view", "--home", p.dir.Path(), "--size", "640x480", "-o", "-", p.png});
     EXPECT_EQ(stdoutSheet.status, 0);
     EXPECT_EQ(stdoutSheet.out.size(), 15u + 640u * 480u * 3u);
+}
+
+// The types of a PNG file's chunks, in order.
+std::vector<std::string> PngChunkTypes(const std::string& png) {
+    std::vector<std::string> types;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        const auto byte = [&](size_t i) { return static_cast<uint8_t>(png[at + i]); };
+        const size_t length =
+            size_t{byte(0)} << 24 | size_t{byte(1)} << 16 | size_t{byte(2)} << 8 | byte(3);
+        types.push_back(png.substr(at + 4, 4));
+        at += 12 + length;
+    }
+    return types;
+}
+
+// Whether a JPEG file holds an APP2 segment with an ICC profile.
+bool HasIccSegment(const std::string& jpeg) {
+    const size_t at = jpeg.find(std::string("ICC_PROFILE") + '\0');
+    return at != std::string::npos && at >= 4 && jpeg.compare(at - 4, 2, "\xff\xe2") == 0;
+}
+
+// PNG and JPEG outputs say their colours are sRGB, which they are once pictures are shown in
+// sRGB; decode --no-color-manage of a picture with a profile of its own leaves them in that
+// profile's space and says nothing.
+TEST(CliOutput, PngAndJpegOutputsAreTaggedSrgb) {
+    Picture p;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    Bytes profile(size);
+    cmsSaveProfileToMem(srgb, profile.data(), &size);
+    cmsCloseProfile(srgb);
+    const std::string own = p.dir.File("own.png");
+    test::WriteFileBytes(own, test::WithPngChunks(test::MakePng(3, 2, 2, kRgb),
+                                                  {{"iCCP", test::IccpChunk(profile)}}));
+    struct Case {
+        std::vector<std::string> args;  // the output's name last but one
+        bool tagged;
+    };
+    const Case cases[] = {
+        {{"decode", p.png, "d.png"}, true},
+        {{"decode", p.png, "d.jpg"}, true},
+        {{"decode", "--no-color-manage", p.png, "n.png"}, true},
+        {{"decode", own, "o.png"}, true},
+        {{"decode", "--no-color-manage", own, "u.png"}, false},
+        {{"decode", "--no-color-manage", own, "u.jpg"}, false},
+        {{"view", "--size", "640x480", "-o", "v.png", p.png}, true},
+        {{"view", "--size", "640x480", "-o", "v.jpg", p.png}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        const bool view = args[0] == "view";
+        std::string& name = args[view ? 4 : args.size() - 1];
+        name = p.dir.File(name);
+        const std::string out = name;
+        args.insert(args.begin() + 1, {"--home", p.dir.Path()});
+        const test::CliResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+        const std::string bytes = ReadFileText(out);
+        if (out.substr(out.size() - 4) == ".jpg") {
+            EXPECT_EQ(HasIccSegment(bytes), c.tagged) << out;
+            continue;
+        }
+        const std::vector<std::string> types = PngChunkTypes(bytes);
+        const std::vector<std::string> expected =
+            c.tagged ? std::vector<std::string>{"IHDR", "cHRM", "gAMA", "sRGB", "IDAT", "IEND"}
+                     : std::vector<std::string>{"IHDR", "IDAT", "IEND"};
+        EXPECT_EQ(types, expected) << out;
+    }
 }
 
 // The background of an empty cell shows the colour: (600, 450) of an 800 x 600 sheet, 2 x 2.

@@ -16,6 +16,19 @@ namespace {
 using test::RunCli;
 using test::TempDir;
 
+// zorvik-cli with args where no file can grow past 0 bytes (SIGXFSZ ignored, so a write fails
+// with EFBIG): every sheet fails to be written, in a folder that is there and writable. Its
+// output goes through pipes to processes without the limit.
+test::CliResult RunWithNoRoomForFiles(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{
+        "/bin/bash", "-c",
+        "set -o pipefail; { (ulimit -f 0; trap '' XFSZ; exec \"$@\") 2>&1 1>&3 | cat >&2; } "
+        "3>&1 | cat",
+        "bash", ZORVIK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunProgram(argv);
+}
+
 struct MakeRun {
     TempDir dir;
     std::string home = dir.File("home");
@@ -63,6 +76,72 @@ TEST(CliRunControl, DryRunPrintsTheNamesAndWritesNothing) {
               "zorvik-cli: " + r.dir.File("gone.png") + ": No such file or directory\n");
 }
 
+// What is at a name (a file, a folder, a link leading nowhere) takes it for the dry run as for
+// the run; with pages a number is taken by its page name too, so no page of another sheet is
+// replaced and no folder where a page goes ends the run half done.
+TEST(CliRunControl, TheDryRunNamesWhatTheRunWrites) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files, folders, danglingLinks;
+        bool html;
+        std::string names;  // the sheet (and page) lines of both runs
+    };
+    const Case cases[] = {
+        {"a page of another sheet",
+         {"THUMB-00000.html"},
+         {},
+         {},
+         true,
+         "THUMB-00001.jpg\nTHUMB-00001.html\nTHUMB-00002.jpg\nTHUMB-00002.html\n"},
+        {"a folder at a page name",
+         {},
+         {"THUMB-00001.html"},
+         {},
+         true,
+         "THUMB-00000.jpg\nTHUMB-00000.html\nTHUMB-00002.jpg\nTHUMB-00002.html\n"},
+        {"without pages a page name is free",
+         {"THUMB-00000.html"},
+         {},
+         {},
+         false,
+         "THUMB-00000.jpg\nTHUMB-00001.jpg\n"},
+        {"a folder and a dangling link at sheet names",
+         {},
+         {"THUMB-00000.jpg"},
+         {"THUMB-00001.jpg"},
+         false,
+         "THUMB-00002.jpg\nTHUMB-00003.jpg\n"},
+    };
+    for (const Case& c : cases) {
+        MakeRun r;
+        for (const std::string& f : c.files) test::WriteFileText(r.out + "/" + f, "mine");
+        for (const std::string& f : c.folders) std::filesystem::create_directory(r.out + "/" + f);
+        for (const std::string& f : c.danglingLinks)
+            std::filesystem::create_symlink(r.dir.File("nowhere"), r.out + "/" + f);
+        const std::vector<std::string> flags =
+            c.html ? std::vector<std::string>{"--html"} : std::vector<std::string>{};
+        std::vector<std::string> dryFlags = flags;
+        dryFlags.push_back("--dry-run");
+        const test::CliResult dry = RunCli(r.Make(dryFlags, r.out));
+        EXPECT_EQ(dry.status, 0) << c.what << dry.err;
+        const std::string dryNames = dry.out.substr(dry.out.find('\n') + 1);
+        EXPECT_EQ(dryNames, c.names) << c.what;
+        const test::CliResult made = RunCli(r.Make(flags, r.out));
+        EXPECT_EQ(made.status, 0) << c.what << made.err;
+        std::string written;  // the sheet lines, each with its page when there is one
+        for (size_t at = made.out.find('\n') + 1; at < made.out.size();) {
+            const size_t end = made.out.find('\n', at);
+            const std::string sheet = made.out.substr(at, end - at);
+            written += sheet + "\n";
+            if (c.html) written += sheet.substr(0, sheet.size() - 4) + ".html\n";
+            at = end + 1;
+        }
+        EXPECT_EQ(written, c.names) << c.what;
+        for (const std::string& f : c.files)
+            EXPECT_EQ(test::ReadFileText(r.out + "/" + f), "mine") << c.what;
+    }
+}
+
 TEST(CliRunControl, JsonSummarisesTheRun) {
     MakeRun r;
     const std::string odd = r.dir.File("q\"\\\t.png");  // not there; quote, backslash, tab
@@ -81,12 +160,12 @@ TEST(CliRunControl, JsonSummarisesTheRun) {
                             "\", \"reason\": \"No such file or directory\"}\n  ],\n"
                             "  \"status\": 3\n}\n");
 
-    const std::string missing = r.dir.File("no/folder");
     r.pictures.pop_back();
-    const test::CliResult failed = RunCli(r.Make({"--json"}, missing));
+    const std::string full = r.dir.File("full");
+    std::filesystem::create_directories(full);
+    const test::CliResult failed = RunWithNoRoomForFiles(r.Make({"--json"}, full));
     EXPECT_EQ(failed.status, 1);
-    const std::string sheetFailed =
-        "\"written\": false, \"reason\": \"No such file or directory\"}";
+    const std::string sheetFailed = "\"written\": false, \"reason\": \"File too large\"}";
     EXPECT_NE(failed.out.find("{\"file\": \"THUMB-00000.jpg\", \"page\": null, " + sheetFailed),
               std::string::npos)
         << failed.out;
@@ -103,15 +182,13 @@ TEST(CliRunControl, JsonSummarisesTheRun) {
 
 TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
     MakeRun r;
-    const std::string missing = r.dir.File("no/folder");
-    const test::CliResult o = RunCli(r.Make({}, missing));
+    const test::CliResult o = RunWithNoRoomForFiles(r.Make({}, r.out));
     EXPECT_EQ(o.status, 1);
     // The done list keeps its lines (a failed sheet uses up its number); the reason goes to
     // stderr, once per sheet.
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
+    EXPECT_EQ(o.out, r.out + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
     const auto line = [&](const char* sheet) {
-        return "zorvik-cli: " + missing + "/" + sheet +
-               ": cannot write the sheet: No such file or directory\n";
+        return "zorvik-cli: " + r.out + "/" + sheet + ": cannot write the sheet: File too large\n";
     };
     EXPECT_EQ(o.err, line("THUMB-00000.jpg") + line("THUMB-00001.jpg"));
 }

@@ -174,9 +174,45 @@ TEST(CliDecode, ReadsJpegsInColourAndGrey) {
     }
 }
 
+// The chunks of a PNG file after its signature, each whole (length, type, data, CRC).
+std::vector<Bytes> PngChunks(const Bytes& png) {
+    std::vector<Bytes> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 |
+                              size_t{png[at + 2]} << 8 | png[at + 3];
+        chunks.emplace_back(png.begin() + static_cast<long>(at),
+                            png.begin() + static_cast<long>(at + 12 + length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// PNG files that give no pixels: each one fails to read with its reason.
+std::vector<std::pair<Bytes, std::string>> PngsWithoutPixels() {
+    const Bytes rgb = test::SolidPng(3, 2, 9, 8, 7);
+    const std::vector<Bytes> c = PngChunks(rgb);  // IHDR, IDAT, IEND
+    const Bytes signature(rgb.begin(), rgb.begin() + 8);
+    const auto join = [&](std::vector<Bytes> parts) {
+        Bytes out = signature;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Bytes palette = test::MakePng(2, 1, 3, {0, 1}, {1, 2, 3, 4, 5, 6});
+    const std::vector<Bytes> p = PngChunks(palette);  // IHDR, PLTE, IDAT, IEND
+    Bytes emptyTrns;
+    test::PngChunk(emptyTrns, "tRNS", {});
+    const std::string none = "PNG has no image data";
+    return {{{}, none},
+            {join({c[0]}), none},
+            {join({c[0], c[2]}), none},
+            {join({c[1], c[0], c[1], c[2]}), "Read Image (PNG): Read Error"},
+            {join({p[0], p[1], emptyTrns, p[2], p[3]}), none}};
+}
+
 TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
     TempDir dir;
     const Bytes jpeg = test::EncodeJpeg(test::SolidJpeg(4, 4, {1, 2, 3}));
+    const auto noPixels = PngsWithoutPixels();
     struct Case {
         const char* what;
         const char* name;
@@ -192,6 +228,11 @@ TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
         {"no extension", "noext", jpeg, true, "No picture file extension"},
         {"missing file", "missing.jpg", {}, false, ""},
         {"damaged JPEG", "bad.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xFF, 0x00, 0x01}, true, ""},
+        {"empty PNG", "empty.png", noPixels[0].first, true, noPixels[0].second},
+        {"PNG of a header only", "header.png", noPixels[1].first, true, noPixels[1].second},
+        {"PNG without IDAT", "no-idat.png", noPixels[2].first, true, noPixels[2].second},
+        {"IDAT before IHDR", "idat-first.png", noPixels[3].first, true, noPixels[3].second},
+        {"empty palette tRNS", "trns.png", noPixels[4].first, true, noPixels[4].second},
     };
     for (const Case& c : cases) {
         if (c.write) test::WriteFileBytes(dir.File(c.name), c.data);
@@ -227,6 +268,24 @@ TEST(CliDecode, ASettingsFileTooLargeIsSaidAndLeftAsItIs) {
                          "\": the file is too large; the settings were not read and the file is "
                          "left as it is\n");
     EXPECT_EQ(test::ReadFileText(settings), huge);
+}
+
+// In a Make run such a picture is reported and counted like any other that cannot be read, and
+// its cell stays empty.
+TEST(CliDecode, PicturesWithoutPixelsAreReportedByMake) {
+    TempDir dir;
+    std::vector<std::string> args{"make", "--home", dir.Path(), "--out", dir.File("out")};
+    std::string expected;
+    int i = 0;
+    for (const auto& [bytes, reason] : PngsWithoutPixels()) {
+        args.push_back(dir.File("p" + std::to_string(i++) + ".png"));
+        test::WriteFileBytes(args.back(), bytes);
+        expected += "zorvik-cli: " + args.back() + ": " + reason + "\n";
+    }
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("out/THUMB-00000.jpg")));
 }
 
 TEST(CliDecode, AnUnwritableOutputFailsAndLeavesNothing) {

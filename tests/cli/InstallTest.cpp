@@ -203,6 +203,11 @@ TEST_F(Install, AMovedTreeRunsItsOwnHelperAndPlugins) {
 // No installed file names the build or source folder (file names in assertions and debug
 // information are relative), so a build does not depend on where it was made.
 TEST_F(Install, InstalledFilesNameNoBuildFolder) {
+#ifdef ZORVIK_TEST_SANITIZED_BUILD
+    // AddressSanitizer records the full source path of every file with globals, past any prefix
+    // map; sanitizer builds are never installed for use.
+    GTEST_SKIP() << "a sanitizer build names its source files";
+#endif
     const std::string build = std::filesystem::canonical(ZORVIK_BUILD_DIR).string();
     const std::string source = std::filesystem::canonical(ZORVIK_SOURCE_DIR).string();
     size_t checked = 0;

@@ -69,8 +69,7 @@ TEST(MakeCommand, WritesSheetsAndPrintsTheDoneList) {
 
 TEST(MakeCommand, UsageErrorsWriteNothing) {
     CliFolder s;
-    // A list that is a pipe or a device is refused at once rather than read for ever.
-    ASSERT_EQ(mkfifo(s.dir.File("pipe-list").c_str(), 0600), 0);
+    // A list that never ends is cut at its size cap, not read for ever.
     const StringList bad[] = {
         {"--bogus"},
         {"--grid", "1x2"},
@@ -87,7 +86,6 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--caption-font", "Serif:huge"},
         {"--list", s.dir.File("no-such-list.txt")},
         {"--list0", s.dir.File("no-such-list")},
-        {"--list", s.dir.File("pipe-list")},
         {"--list", "/dev/zero"},
     };
     for (const StringList& flags : bad) {
@@ -104,12 +102,13 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
     EXPECT_EQ(s.FilesInOut(), 0u);
 }
 
-TEST(MakeCommand, UnwritableFolderFailsEverySheet) {
+TEST(MakeCommand, AMissingFolderIsMadeAndTakesEverySheet) {
     CliFolder s;
     const std::string missing = s.dir.File("missing/folder");
     const test::CliResult o = test::RunCli(s.Args({"make", "--out", missing, "--grid", "2x2"}));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, missing + "\nTHUMB-00000.jpg\nTHUMB-00001.jpg\n");
+    EXPECT_TRUE(FileExists(missing + "/THUMB-00001.jpg"));
 }
 
 TEST(MakeCommand, StartsFromTheSettingsFileAndNeverWritesIt) {

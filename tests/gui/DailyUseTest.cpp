@@ -187,13 +187,33 @@ TEST_F(DailyUseTest, TheClosedThumbnailComesBackAndShowsPhotosUpright) {
     showFirst();
     EXPECT_EQ(gui.Thumb->Picture().Width(), 8);
     EXPECT_EQ(gui.Thumb->Picture().Height(), 4);
-    // The other two items are on by default and reach the options.
-    for (QAction* item : {m->ColorProfiles1, m->BlendAlpha1}) {
+    // The other items are on by default and reach the options.
+    for (QAction* item : {m->ColorProfiles1, m->BlendAlpha1, m->SmoothScaling1, m->ElideLabels1}) {
         EXPECT_TRUE(item->isChecked()) << StdStr(item->text());
         item->trigger();
     }
     EXPECT_FALSE(m->Options().colorManage);
     EXPECT_FALSE(m->Options().blendAlpha);
+    EXPECT_FALSE(m->Options().smooth);
+    EXPECT_FALSE(m->Options().elideLabels);
+}
+
+// A name wider than the thumbnail window is shortened to it, like the labels of a sheet, and
+// runs over both sides as designed once "Shorten Long File Names" is off.
+TEST_F(DailyUseTest, TheThumbnailLabelIsShortenedToTheWindow) {
+    TempDir pics;
+    const std::string name =
+        pics.File("IMG_20240101_123456_0042 harbour at dusk, the long way round.png");
+    test::WriteFileBytes(name, test::SolidPng(40, 30, 10, 20, 30));
+    m->WMDropFiles({name});
+    m->FList.SetItemIndex(0);
+    m->SyncListBox();
+    m->ListBox1Click();
+    ASSERT_TRUE(gui.Thumb->Image2->isVisible());
+    EXPECT_LE(gui.Thumb->Image2->width(), gui.Thumb->CellWidth());
+    ASSERT_TRUE(m->ElideLabels1->isChecked());
+    m->ElideLabels1->trigger();
+    EXPECT_GT(gui.Thumb->Image2->width(), gui.Thumb->CellWidth());
 }
 
 TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {

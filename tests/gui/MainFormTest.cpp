@@ -31,6 +31,7 @@
 #include "platform/Color.h"
 #include "platform/FileBytes.h"
 #include "platform/StringList.h"
+#include "support/WriteFaults.h"
 
 namespace zorvik {
 namespace {
@@ -591,8 +592,8 @@ TEST_F(RunTest, ARunThatFailsShowsWhyInTheStatusLineAndTheDoneWindow) {
     AddPictures();
     m->Prefix->setText("F");
     m->MakeHtml->setChecked(true);
-    // A folder where the first page would go: the page cannot be written.
-    fs::create_directory(out + "/F-00000.html");
+    // The disk fills up as the first page is written: the page cannot be written.
+    const test::ScopedWriteHook full(test::DiskFullAt("<HTML>", 1));
     m->Button1->click();
     ASSERT_EQ(gui->questions.dialogsShown.size(), 1u);
     EXPECT_EQ(gui->questions.dialogsShown[0], gui->donewin);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/Orientation.h"
 
 namespace zorvik {
 namespace {
@@ -86,6 +87,32 @@ TEST(RowSampler, SmoothAveragesEachArea) {
     const Bitmap keyed = SamplePicture(whole, 2, 1, true);
     EXPECT_TRUE(keyed.Transparent());
     EXPECT_EQ(keyed.ScanLine(0)[0], 0);
+}
+
+TEST(RowSampler, EveryOrientationSamplesAsItsUprightPicture) {
+    // A picture stored in orientation o, sampled and turned upright, must give exactly the
+    // upright picture sampled: the same nearest pixels and the same averaging areas, also along
+    // the mirrored axes. Sizes shrink by uneven ratios, enlarge, or do both.
+    struct Size {
+        int width, height;
+    };
+    const Size drawSizes[] = {{17, 11}, {90, 70}, {10, 60}, {43, 61}};
+    for (const int bits : {8, 24}) {
+        const Bitmap stored = Pattern(61, 43, bits);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const Bitmap upright = Upright(stored, orientation);
+            for (const bool smooth : {false, true}) {
+                for (const Size& size : drawSizes) {
+                    const Bitmap expected = SamplePicture(upright, size.width, size.height, smooth);
+                    const Bitmap actual =
+                        SamplePicture(stored, size.width, size.height, smooth, orientation);
+                    EXPECT_TRUE(SameSheets(expected, actual))
+                        << bits << " bits, orientation " << orientation << ", smooth " << smooth
+                        << ", " << size.width << " x " << size.height;
+                }
+            }
+        }
+    }
 }
 
 TEST(RowSampler, NothingDrawnIsEmpty) {

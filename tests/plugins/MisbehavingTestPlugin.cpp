@@ -9,6 +9,7 @@
 //   loop        GetPicture never returns       allocate   GetPicture allocates until refused
 //   garbage     GetPicture hands back pointers that malloc never made
 //   open-file   GetPicture opens /etc/passwd   socket     GetPicture opens a network socket
+//   slow        GetPicture takes 50 ms, then answers as "ok" does (a run that lasts)
 // The attacks below answer a picture when what they tried went through, and fail the call when
 // it was refused (the reason then names what the sandbox refused):
 //   setown PID, setsig, async      one step of signal-driven I/O (F_SETOWN, F_SETSIG, O_ASYNC)
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -323,7 +325,12 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
     std::vector<char> bytes = ReadNamed(buf);
     bytes.push_back('\0');
     const Command c = ReadCommand(bytes.data());
-    const std::string& word = c.word;
+    std::string word = c.word;
+    if (word == "slow") {
+        const timespec pause{0, 50'000'000};
+        nanosleep(&pause, nullptr);
+        word = "ok";
+    }
     if (word == "ok") {
         return bytes.size() > 9 ? Picture(static_cast<uint8_t>(bytes[8]), pHBInfo, pHBm)
                                 : SPI_BROKEN_DATA;

@@ -32,13 +32,39 @@ void ExpectUntouched(const Bitmap& b) {
     EXPECT_EQ(b.ScanLine(0)[0], 77);
 }
 
-TEST(QuietEnds, EmptyFileLeavesTheTargetAlone) {
+// A load that gives no pixels is a failure with its reason, never an empty picture; the target
+// is left as it was.
+// An empty reason accepts any.
+void ExpectNoImage(const std::vector<uint8_t>& bytes, const std::string& reason) {
+    Bitmap target = Prefilled();
+    TGLDPNG png;
+    png.SetImage(&target);
+    std::string error;
+    try {
+        Decode(png, bytes);
+    } catch (const EGLDPNG& e) {
+        error = e.what();
+    }
+    if (reason.empty()) {
+        EXPECT_NE(error, "");
+    } else {
+        EXPECT_EQ(error, reason);
+    }
+    ExpectUntouched(target);
+}
+
+TEST(QuietEnds, EmptyFileIsNoImageAndLeavesTheTargetAlone) {
     TempDir dir;
     WriteFileBytes(dir.File("empty.png"), {});
     Bitmap target = Prefilled();
     TGLDPNG png;
     png.SetImage(&target);
-    png.LoadFromFile(dir.File("empty.png"));
+    try {
+        png.LoadFromFile(dir.File("empty.png"));
+        ADD_FAILURE() << "an empty file read as a picture";
+    } catch (const EGLDPNG& e) {
+        EXPECT_STREQ(e.what(), "PNG has no image data");
+    }
     ExpectUntouched(target);
 }
 
@@ -74,40 +100,31 @@ TEST(QuietEnds, EmptyPaletteTransparencyStopsTheLoad) {
         f.Signature().IHDR(4, 4, 8, 3).PLTE(emptyPalette ? std::vector<uint8_t>{} : palette);
         f.Chunk("tRNS", emptyPalette ? std::vector<uint8_t>{0, 0} : std::vector<uint8_t>{});
         f.IDAT(Compress(FilteredData(p, false))).IEND();
-        Bitmap target = Prefilled();
-        TGLDPNG png;
-        png.SetImage(&target);
-        Decode(png, f.Bytes());
-        ExpectUntouched(target);
+        ExpectNoImage(f.Bytes(), "PNG has no image data");
     }
 }
 
 TEST(QuietEnds, DataEndingBeforeTheImageLeavesTheTargetAlone) {
     const std::vector<uint8_t> whole = EncodePng(kRgb);
-    // Cut inside IHDR, after IHDR, and inside the first IDAT header.
-    for (size_t cut : {size_t{8}, size_t{20}, size_t{33}, size_t{37}}) {
-        Bitmap target = Prefilled();
-        TGLDPNG png;
-        png.SetImage(&target);
+    // After the signature, inside IHDR (a header cut short may be refused as such), after IHDR,
+    // and inside the first IDAT header.
+    for (const auto& [cut, reason] : {std::pair<size_t, std::string>{8, "PNG has no image data"},
+                                      {20, ""},
+                                      {33, "PNG has no image data"},
+                                      {37, "PNG has no image data"}}) {
         const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(cut));
-        try {
-            Decode(png, part);
-        } catch (const EGLDPNG&) {
-            // A header cut short may also be refused; what matters is the untouched target.
-        }
-        ExpectUntouched(target);
+        ExpectNoImage(part, reason);
     }
+    // A header and its end, with no image data between them.
+    PngFile f;
+    f.Signature().IHDR(6, 5, 8, 2).IEND();
+    ExpectNoImage(f.Bytes(), "PNG has no image data");
 }
 
-TEST(QuietEnds, IDATBeforeIHDRGivesAnEmptyBitmapAndNoError) {
+TEST(QuietEnds, IDATBeforeIHDRIsAReadError) {
     PngFile f;
     f.Signature().IDAT(RgbData()).IHDR(6, 5, 8, 2).IDAT(RgbData()).IEND();
-    Bitmap target = Prefilled();
-    TGLDPNG png;
-    png.SetImage(&target);
-    Decode(png, f.Bytes());
-    EXPECT_TRUE(target.Empty());
-    EXPECT_EQ(target.BitCount(), 24);
+    ExpectNoImage(f.Bytes(), "Read Image (PNG): Read Error");
 }
 
 TEST(MacBinary, HeaderIsSkipped) {

@@ -65,7 +65,7 @@ TEST(Header, LenientValuesAreAccepted) {
     }
 }
 
-TEST(Header, PicturesWithoutPixelsDecodeToEmptyBitmaps) {
+TEST(Header, PicturesWithoutPixelsAreRefused) {
     struct Case {
         uint32_t width, height;
         int interlace;
@@ -79,9 +79,7 @@ TEST(Header, PicturesWithoutPixelsDecodeToEmptyBitmaps) {
     for (const Case& c : cases) {
         PngFile f;
         f.Signature().IHDR(c.width, c.height, 16, 0, c.interlace).IDAT(Compress(c.raw)).IEND();
-        TGLDPNG png;
-        Decode(png, f.Bytes());
-        EXPECT_TRUE(png.Image().Empty());
+        EXPECT_EQ(DecodeError(f.Bytes()), "PNG has no image data") << c.width << "x" << c.height;
     }
 }
 

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/Errors.h"
 #include "platform/RowSampler.h"
 #include "reading/JpegReader.h"
 #include "support/JpegFixtures.h"
@@ -202,6 +205,53 @@ TEST(JpegSampling, HugeClaimedSizeHoldsOnlyTheDrawnPicture) {
     EXPECT_EQ(drawn.height, 16383);
     EXPECT_EQ(drawn.picture.Width(), 200);
     EXPECT_LT(held, int64_t{16} << 20);
+}
+
+// Bytes of this process's anonymous memory mappings (those without a file).
+int64_t AnonymousMappedBytes() {
+    std::ifstream maps("/proc/self/maps");
+    int64_t total = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        if (!path.empty()) continue;
+        const size_t dash = range.find('-');
+        total += static_cast<int64_t>(std::stoull(range.substr(dash + 1), nullptr, 16) -
+                                      std::stoull(range.substr(0, dash), nullptr, 16));
+    }
+    return total;
+}
+
+// The whole-picture coefficient buffer of a progressive read is mapped for the read and given
+// back on every way out: a whole decode, a sampled read that stops after the first scans, a
+// truncated file and one that fails.
+TEST(JpegSampling, CoefficientBuffersAreGivenBackOnEveryWayOut) {
+    JpegFixture f = Noisy(512, 512, 3, JCS_RGB);  // 0.75 MiB of coefficients
+    f.progressive = true;
+    const std::vector<uint8_t> whole = EncodeJpeg(f);
+    std::vector<uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
+    // The third scan's header claims no components: an error once the buffer is in use.
+    std::vector<uint8_t> broken = whole;
+    for (size_t i = 0, scans = 0; i + 4 < broken.size(); ++i) {
+        if (broken[i] == 0xFF && broken[i + 1] == 0xDA && ++scans == 3) {
+            broken[i + 4] = 0;
+            break;
+        }
+    }
+    const auto readAll = [&] {
+        EXPECT_EQ(ReadJpegMemory(whole).Width(), 512);
+        TSampling sampling;
+        sampling.smooth = true;
+        sampling.drawSize = [](int, int) { return std::pair{64, 64}; };
+        EXPECT_EQ(ReadJpegMemory(whole, sampling).picture.Width(), 64);
+        EXPECT_EQ(ReadJpegMemory(truncated).Width(), 512);
+        EXPECT_THROW(ReadJpegMemory(broken), EInvalidGraphic);
+    };
+    readAll();  // the allocator's own first growth
+    const int64_t before = AnonymousMappedBytes();
+    for (int i = 0; i < 6; ++i) readAll();
+    EXPECT_LT(AnonymousMappedBytes() - before, int64_t{8} << 20);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FakePictures.h"
 #include "platform/Canvas.h"
+#include "platform/LabelElision.h"
+#include "platform/Paths.h"
 #include "sheets/SheetDrawing.h"
 #include "sheets/SheetMaker.h"
 
@@ -59,6 +64,94 @@ TEST(FileNameLabel, CentredUnderTheCellButNeverLeftOfIt) {
         EXPECT_EQ(box.right, std::min(640, x + size.cx)) << c.name;
         EXPECT_EQ(box.bottom, c.cell.bottom - 2) << c.name;
     }
+}
+
+// Long names in Latin, CJK, Arabic and emoji: shortened to their cell, every pixel the label
+// paints lies inside its box and the box inside the cell; a name that fits is drawn as it is.
+TEST(FileNameLabel, ElidedLabelsStayInsideTheirCell) {
+    const std::string names[] = {
+        "/p/IMG_20240101_123456_0042_holiday_at_the_sea.jpg",
+        // 北海道の夏休みの写真です
+        "/p/\xE5\x8C\x97\xE6\xB5\xB7\xE9\x81\x93\xE3\x81\xAE\xE5\xA4\x8F\xE4\xBC\x91"
+        "\xE3\x81\xBF\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3\x81\x99.jpg",
+        // صورة العائلة في الحديقة 2024
+        "/p/\xD8\xB5\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD8\xA6\xD9\x84"
+        "\xD8\xA9 \xD9\x81\xD9\x8A \xD8\xA7\xD9\x84\xD8\xAD\xD8\xAF\xD9\x8A\xD9\x82\xD8\xA9 "
+        "2024.jpg",
+        // 🎉🎂 party 🥳🎈🎁 night
+        "/p/\xF0\x9F\x8E\x89\xF0\x9F\x8E\x82 party \xF0\x9F\xA5\xB3\xF0\x9F\x8E\x88"
+        "\xF0\x9F\x8E\x81 night.jpg",
+    };
+    const Rect cells[] = {{80, 80, 159, 159}, {40, 40, 79, 69}};  // 80 x 80, and the smallest
+    for (const std::string& name : names) {
+        for (const Rect& cell : cells) {
+            SCOPED_TRACE(name + " in a cell of " + std::to_string(cell.right - cell.left + 1));
+            Bitmap b(320, 240);
+            Canvas canvas(b);
+            canvas.brushColor = clWhite;
+            canvas.FillRect({0, 0, 320, 240});
+            const std::string bare = ExtractFileName(name);
+            ASSERT_GT(canvas.TextExtent(bare).cx, cell.right - cell.left) << "fits already";
+            DrawFileNameLabel(name, canvas, cell, kBlue, true);
+            const std::string shown = ElideMiddle(bare, cell.right - cell.left, canvas.font);
+            EXPECT_NE(shown.find(kEllipsis), std::string::npos);
+            EXPECT_EQ(shown.substr(shown.size() - 4), ".jpg");
+            const TextSize size = canvas.TextExtent(shown);
+            const int x = cell.left + (cell.right - cell.left - size.cx) / 2;
+            const Rect box{x, cell.bottom - size.cy - 2, x + size.cx, cell.bottom - 2};
+            EXPECT_GE(box.left, cell.left);
+            EXPECT_LE(box.right, cell.right);
+            EXPECT_GE(box.top, cell.top);
+            int inside = 0;
+            for (int y = 0; y < 240; ++y) {
+                for (int px = 0; px < 320; ++px) {
+                    const bool inBox =
+                        px >= box.left && px < box.right && y >= box.top && y < box.bottom;
+                    if (inBox) {
+                        inside += b.PixelColor(px, y) != kBlue;
+                        continue;
+                    }
+                    ASSERT_EQ(b.PixelColor(px, y), clWhite) << px << "," << y;
+                }
+            }
+            EXPECT_GT(inside, 0) << "no text drawn";
+        }
+    }
+    // A name that fits is not touched: the same pixels with and without shortening.
+    Bitmap plain(320, 240);
+    Bitmap elided(320, 240);
+    for (Bitmap* b : {&plain, &elided}) {
+        Canvas canvas(*b);
+        canvas.brushColor = clWhite;
+        canvas.FillRect({0, 0, 320, 240});
+        DrawFileNameLabel("/p/a.jpg", canvas, cells[0], kBlue, b == &elided);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(plain.Bits(), plain.Bits() + plain.ByteSize()),
+              std::vector<uint8_t>(elided.Bits(), elided.Bits() + elided.ByteSize()));
+}
+
+// The engine shortens labels by default; elideLabels off keeps the designed overflow.
+TEST(FileNameLabel, SheetsShortenLabelsUnlessTurnedOff) {
+    const std::string name = "/p/a-very-long-file-name-wider-than-its-cell.jpg";
+    test::FakePictures pictures;
+    pictures.AddSolid(name, 80, 60, clRed);
+    TSheetOptions o;
+    o.nameBackColor = kBlue;
+    for (const bool elide : {true, false}) {
+        SCOPED_TRACE(elide ? "shortened" : "designed");
+        o.elideLabels = elide;
+        TSheetMaker maker(o, {name}, pictures.Loader());
+        ASSERT_TRUE(maker.ViewOnly(-1));
+        // The first cell is 0..78 wide (its last column belongs to no drawing).
+        const Rect box = BoxOf(maker.Sheet(), kBlue);
+        EXPECT_GE(box.left, 0);
+        if (elide) {
+            EXPECT_LE(box.right, 79);
+        } else {
+            EXPECT_GT(box.right, 160);
+        }
+    }
+    EXPECT_TRUE(TSheetOptions{}.elideLabels);
 }
 
 TEST(Caption, CentredAtTheTopOrTouchingTheBottom) {

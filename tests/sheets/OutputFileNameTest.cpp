@@ -35,6 +35,23 @@ TEST(OutputFileName, NamesTheFirstFreeCounter) {
     }
 }
 
+TEST(OutputFileName, WithPagesANumberIsFreeOnlyWhenItsSheetAndPageNamesAre) {
+    struct Case {
+        std::set<std::string> existing;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{}, "/o/T-00000.jpg"},
+        {{"/o/T-00000.html"}, "/o/T-00001.jpg"},
+        {{"/o/T-00000.jpg"}, "/o/T-00001.jpg"},
+        {{"/o/T-00000.html", "/o/T-00001.jpg", "/o/T-00003.html"}, "/o/T-00002.jpg"},
+    };
+    for (const Case& c : cases) {
+        auto exists = [&](const std::string& n) { return c.existing.count(n) > 0; };
+        EXPECT_EQ(OutputFileName("/o", "T", exists, true), c.want) << c.want;
+    }
+}
+
 TEST(OutputFileName, FillsGapsThenCountsOn) {
     // THUMB-00000 and THUMB-00002 exist; three sheets take 00001, 00003, 00004.
     std::set<std::string> existing{"/o/THUMB-00000.jpg", "/o/THUMB-00002.jpg"};

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -67,6 +68,27 @@ Bitmap MakePicture(int width, int height, int seed) {
                          static_cast<uint8_t>((y * 255 / height + seed * 60) & 0xFF),
                          static_cast<uint8_t>(128 + seed * 29));
             }
+        }
+    }
+    return b;
+}
+
+Bitmap MakeFineLines(int width, int height) {
+    Bitmap b(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t v = 0;
+            if (y < height / 3) {
+                v = x % 2 == 0 ? 255 : 0;
+            } else if (y < 2 * height / 3) {
+                v = (x + y) % 2 == 0 ? 255 : 0;
+            } else {
+                const double dx = x - width / 2.0;
+                const double dy = y - height;
+                const double phase = (dx * dx + dy * dy) * 3.14159265 / (2.0 * width);
+                v = static_cast<uint8_t>(127.5 + 127.5 * std::cos(phase));
+            }
+            SetPixel(b, x, y, v, v, static_cast<uint8_t>(y < height / 3 ? 255 - v / 2 : v));
         }
     }
     return b;

@@ -13,6 +13,10 @@ namespace zorvik::samples {
 Bitmap MakePicture(int width, int height, int seed);
 // The colour of the disc in MakePicture(..., seed).
 TColor DiscColor(int seed);
+// A 24-bit picture of detail finer than any cell shows: 1-pixel stripes, a 1-pixel checkerboard
+// and rings ever finer towards the edges. Drawn by the nearest rule it turns solid or into
+// moire; averaged, it turns grey.
+Bitmap MakeFineLines(int width, int height);
 // A 24-bit picture of one colour.
 Bitmap MakeSolid(int width, int height, TColor color);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zorvik-samples FOLDER: writes small, varied sample pictures for the demo (JPEG, PNG, BMP;
 // landscape and portrait; a PNG with a transparent colour; names with spaces and non-ASCII
-// letters).
+// letters, a name too long for its cell and one with emoji; a picture of fine lines that shows
+// smooth and nearest drawing apart).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
                           samples::DiscColor(7));
         samples::WriteBmp(file("old scan.bmp"), samples::MakePicture(360, 270, 8));
         samples::WriteBmp(file("narrow.bmp"), samples::MakePicture(150, 420, 9));
+        samples::WritePng(file("fine lines.png"), samples::MakeFineLines(1200, 900));
+        samples::WriteJpeg(file("IMG_20240101_123456_0042 harbour at dusk, the long way round.jpg"),
+                           samples::MakePicture(600, 400, 10));
+        samples::WriteJpeg(file("party \xF0\x9F\x8E\x89.jpg"), samples::MakePicture(500, 375, 11));
         std::printf("Sample pictures written to %s\n", folder.c_str());
         return 0;
     } catch (const std::exception& e) {

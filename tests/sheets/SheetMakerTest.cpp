@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "sheets/SheetDrawing.h"
 #include "sheets/SheetMaker.h"
 #include "support/TempDir.h"
+#include "support/WriteFaults.h"
 
 namespace zorvik {
 namespace {
@@ -21,7 +23,8 @@ using test::TempDir;
 
 const TColor kGreen = RGBColor(0, 200, 0);
 
-// Every picture is a solid red 80 x 60 (fitted to 0,10,80,60 in an 80 x 80 cell).
+// Every picture is a solid red 80 x 60 (fitted to 0,10,80,60 in an 80 x 80 cell), drawn as
+// designed (the nearest rule).
 struct Sheet {
     FakePictures pictures;
     StringList names;
@@ -29,6 +32,7 @@ struct Sheet {
     Sheet(int count, int w = 80, int h = 60) {
         options.backgroundColor = kGreen;
         options.showFileName = false;
+        options.smooth = false;
         for (int i = 0; i < count; ++i) {
             names.push_back("/pics/" + std::to_string(i) + ".jpg");
             pictures.AddSolid(names.back(), w, h, clRed);
@@ -53,9 +57,13 @@ TEST(SheetDrawing, CellAndPictureRectangles) {
     EXPECT_EQ(PictureRect(1, 1, 80, 80, {0, 10, 80, 60}, 0), (Rect{80, 90, 160, 150}));
 }
 
-TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
+// The geometry is the same whichever way the pictures are scaled.
+class DrawsFramesPicturesAndSpacing : public testing::TestWithParam<bool> {};
+
+TEST_P(DrawsFramesPicturesAndSpacing, InBothScalings) {
     Sheet s(1);
     s.options.space = 2;
+    s.options.smooth = GetParam();
     TSheetMaker maker(s.options, s.names, s.pictures.Loader());
     ASSERT_TRUE(maker.ViewOnly(-1));
     const Bitmap& b = maker.Sheet();
@@ -76,6 +84,11 @@ TEST(SheetMaker, DrawsFramesPicturesAndSpacing) {
         EXPECT_EQ(b.PixelColor(p.x, p.y), p.want) << p.x << "," << p.y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SheetMaker, DrawsFramesPicturesAndSpacing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Smooth" : "Nearest");
+                         });
 
 TEST(SheetMaker, RemainderColumnsAndRowsStayBackground) {
     Sheet s(21, 341, 109);
@@ -305,15 +318,16 @@ TEST(SheetMaker, ANameTakenByAFolderIsPassedOver) {
 
 TEST(SheetMaker, OtherFailuresEndTheRun) {
     TempDir dir;
-    // A folder in the way of the first page: the page cannot be saved.
-    std::filesystem::create_directories(dir.File("THUMB-00000.html"));
     Sheet s(10);
     s.options.divX = 2;
     s.options.divY = 2;
     s.options.outputFolder = dir.Path();
     s.options.makeHtml = true;
     TSheetMaker maker(s.options, s.names, s.pictures.Loader());
+    // The disk fills up as the first page is written: the page cannot be saved.
+    std::optional<test::ScopedWriteHook> full(std::in_place, test::DiskFullAt("<HTML>", 1));
     const TMakeResult r = maker.Make();
+    full.reset();
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(r.doneLines, StringList{"THUMB-00000.jpg"});

@@ -84,14 +84,16 @@ TEST(SheetWrites, LinksAtOutputNamesAreNeverFollowed) {
     MakeRun run(out, 2);
     const TMakeResult r = run.Make();
     ASSERT_TRUE(r.completed) << r.error;
-    EXPECT_EQ(r.doneLines, (StringList{"THUMB-00000.jpg", "THUMB-00002.jpg"}));
+    // With pages a number is free only when its sheet and page names both are: both numbers
+    // held by a link are passed over, and the links stay as they were.
+    EXPECT_EQ(r.doneLines, (StringList{"THUMB-00002.jpg", "THUMB-00003.jpg"}));
     EXPECT_EQ(ReadFileText(dir.File("victim.txt")), "victim");
-    // The page took the link's place; the sheet name held by a link was passed over.
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/THUMB-00000.html")));
-    EXPECT_TRUE(CompletePage(out + "/THUMB-00000.html"));
-    EXPECT_EQ(Link(ReadFileText(out + "/THUMB-00000.html"), "Next"), "THUMB-00002.html");
+    EXPECT_TRUE(fs::is_symlink(out + "/THUMB-00000.html"));
+    EXPECT_FALSE(fs::exists(out + "/THUMB-00000.jpg"));
     EXPECT_TRUE(fs::is_symlink(out + "/THUMB-00001.jpg"));
     EXPECT_FALSE(fs::exists(out + "/THUMB-00001.html"));
+    EXPECT_TRUE(CompletePage(out + "/THUMB-00002.html"));
+    EXPECT_EQ(Link(ReadFileText(out + "/THUMB-00002.html"), "Next"), "THUMB-00003.html");
 }
 
 TEST(SheetWrites, AFullDiskNeverLeavesAnEmptyOrCutPage) {

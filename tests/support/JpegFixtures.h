@@ -2,10 +2,12 @@
 #pragma once
 // Small JPEG files made with libjpeg inside the tests, and a reader of their frame markers.
 // Header-only: a test binary that includes it links JPEG::JPEG.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -73,13 +75,20 @@ inline JpegFixture SolidJpeg(int width, int height, std::vector<uint8_t> pixel,
     return f;
 }
 
-// The frame header of a JPEG file: which start-of-frame marker, its size and component count.
+// The frame header of a JPEG file: which start-of-frame marker, its size and component count,
+// and the markers before it that tell how to show it.
 struct JpegFrame {
     int sofMarker = -1;  // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
     int width = 0;
     int height = 0;
     int components = 0;
     bool jfif = false;  // an APP0 "JFIF" segment precedes the frame
+    // Horizontal and vertical sampling factors of each component.
+    std::vector<std::pair<int, int>> sampling;
+    // The ICC profile of the APP2 "ICC_PROFILE" segments, joined in their order; the bytes the
+    // segments take in the file, markers included.
+    std::vector<uint8_t> iccProfile;
+    size_t iccSegmentBytes = 0;
 };
 
 // Walks the marker segments from SOI to the first start-of-frame marker.
@@ -97,6 +106,11 @@ inline JpegFrame ReadJpegFrame(const std::vector<uint8_t>& data) {
             body[3] == 'F' && body[4] == 0) {
             frame.jfif = true;
         }
+        static constexpr char kIcc[] = "ICC_PROFILE";
+        if (marker == 0xE2 && length >= 16 && std::equal(kIcc, kIcc + 12, body)) {
+            frame.iccProfile.insert(frame.iccProfile.end(), body + 14, body + length - 2);
+            frame.iccSegmentBytes += 2 + length;
+        }
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
             marker != 0xCC) {
             if (length < 8) throw std::runtime_error("short frame header");
@@ -104,6 +118,11 @@ inline JpegFrame ReadJpegFrame(const std::vector<uint8_t>& data) {
             frame.height = (body[1] << 8) | body[2];
             frame.width = (body[3] << 8) | body[4];
             frame.components = body[5];
+            for (int c = 0; c < frame.components && 11 + 3 * static_cast<size_t>(c) <= length;
+                 ++c) {
+                const uint8_t factors = body[6 + 3 * c + 1];
+                frame.sampling.emplace_back(factors >> 4, factors & 15);
+            }
             return frame;
         }
         pos += 2 + length;

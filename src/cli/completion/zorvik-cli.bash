@@ -1,5 +1,11 @@
 # SPDX-License-Identifier: MIT
 # bash completion for zorvik-cli
+# compgen's answers into COMPREPLY, one per line: a name with blanks, quotes or glob characters
+# stays one whole entry (readline quotes it, -o filenames), never split or expanded.
+_zorvik_cli_reply() {
+    mapfile -t COMPREPLY < <(compgen "$@")
+}
+
 _zorvik_cli() {
     local cur prev verb i
     COMPREPLY=()
@@ -14,49 +20,49 @@ _zorvik_cli() {
 
     case $prev in
         --home|--out|--plugin-folder)
-            COMPREPLY=($(compgen -d -- "$cur")); return ;;
+            _zorvik_cli_reply -d -- "$cur"; return ;;
         --list|--list0|-o|--output)
-            COMPREPLY=($(compgen -f -- "$cur")); return ;;
+            _zorvik_cli_reply -f -- "$cur"; return ;;
         --size)
-            COMPREPLY=($(compgen -W "640x480 800x600 1024x768 1200x900 1280x960 1600x1200" -- "$cur")); return ;;
+            _zorvik_cli_reply -W "640x480 800x600 1024x768 1200x900 1280x960 1600x1200" -- "$cur"; return ;;
         --sort)
-            COMPREPLY=($(compgen -W "name natural mtime" -- "$cur")); return ;;
+            _zorvik_cli_reply -W "name natural mtime" -- "$cur"; return ;;
         --caption-position)
-            COMPREPLY=($(compgen -W "top bottom" -- "$cur")); return ;;
+            _zorvik_cli_reply -W "top bottom" -- "$cur"; return ;;
         --format)
-            COMPREPLY=($(compgen -W "ppm png jpg" -- "$cur")); return ;;
+            _zorvik_cli_reply -W "ppm png jpg" -- "$cur"; return ;;
         --plugin-timeout|--jobs|--memory|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
             return ;;
     esac
 
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
-        --recursive --plugins-in-process --plugins-in-helper --plugin-timeout --smooth --nearest
-        --jobs --memory --auto-orient --no-auto-orient --color-manage --no-color-manage
-        --blend-alpha --no-blend-alpha --help"
+        --recursive --hidden --no-config --plugins-in-process --plugins-in-helper --plugin-timeout
+        --smooth --nearest --elide-labels --no-elide-labels --jobs --memory --auto-orient
+        --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help"
     case $verb in
         "")
-            COMPREPLY=($(compgen -W "make view decode plugins --help --version" -- "$cur")) ;;
+            _zorvik_cli_reply -W "make view decode plugins --help --version" -- "$cur" ;;
         make)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "$sheet --prefix --out --html --no-html --quality --gray --color --dry-run --json" -- "$cur"))
+                _zorvik_cli_reply -W "$sheet --prefix --out --html --no-html --quality --gray --color --dry-run --json" -- "$cur"
             else
-                COMPREPLY=($(compgen -f -- "$cur"))
+                _zorvik_cli_reply -f -- "$cur"
             fi ;;
         view)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "$sheet --at --output --format" -- "$cur"))
+                _zorvik_cli_reply -W "$sheet --at --output --format" -- "$cur"
             else
-                COMPREPLY=($(compgen -f -- "$cur"))
+                _zorvik_cli_reply -f -- "$cur"
             fi ;;
         decode)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--home --format --plugins-in-process --plugins-in-helper --plugin-timeout --auto-orient --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help" -- "$cur"))
+                _zorvik_cli_reply -W "--home --no-config --format --plugins-in-process --plugins-in-helper --plugin-timeout --auto-orient --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help" -- "$cur"
             else
-                COMPREPLY=($(compgen -f -- "$cur"))
+                _zorvik_cli_reply -f -- "$cur"
             fi ;;
         plugins)
-            COMPREPLY=($(compgen -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur")) ;;
+            _zorvik_cli_reply -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur" ;;
     esac
 }
 complete -o filenames -F _zorvik_cli zorvik-cli

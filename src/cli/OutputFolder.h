@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The output folder of `make`, checked before any picture is read: a run that cannot write its
+// sheets says so at once, not after decoding every picture. A missing folder is created with
+// the folders above it, as mkdir -p does.
+#include <string>
+
+namespace zorvik::cli {
+
+// Why sheets cannot be written into folder (the system's error text), empty when they can.
+// missing is set when the folder does not exist yet and can be created: its nearest existing
+// parent is a folder this process may write into.
+std::string OutputFolderProblem(const std::string& folder, bool& missing);
+
+// Creates folder and each missing folder above it, mode 0777 less the umask. The reason when
+// that fails, empty when done.
+std::string CreateOutputFolder(const std::string& folder);
+
+}  // namespace zorvik::cli
