@@ -325,7 +325,8 @@ TEST_F(MainFormTest, ClipboardTextAddsExistingFiles) {
     ASSERT_EQ(m->FList.Count(), 2);
     EXPECT_EQ(m->FList.Item(0), spaced);
     EXPECT_EQ(m->FList.Item(1), plain);
-    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add");
+    // The missing name is counted, not passed over in silence.
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add, 1 name refused");
     EXPECT_EQ(m->Prefix->text(), QStr(fs::path(pics.Path()).filename().string()));
     EXPECT_EQ(m->ListBox1->selectedItems().size(), 2);
 }
