@@ -2,10 +2,12 @@
 #include "gui/MainForm.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,6 +256,10 @@ void TMainForm::BuildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
+    // Ctrl+V and the clipboard button follow the clipboard as it changes, not only when the menu
+    // opens: fresh text can be added at once.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TMainForm::ImageList1Click);
     // Keys, shown beside the menu items. An edit with the focus keeps Delete and Ctrl+V.
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     AddfromClipBoard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));

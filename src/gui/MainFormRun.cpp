@@ -51,10 +51,17 @@ namespace {
 // its reason.
 std::string UnreadStatusText(const std::vector<TUnreadPicture>& unread) {
     const TUnreadPicture& first = unread.front();
-    const std::string head = unread.size() == 1 ? std::string("1 picture could not be read: ")
-                                                : std::to_string(unread.size()) +
-                                                      " pictures could not be read; the first: ";
+    const std::string head =
+        unread.size() == 1 ? std::string("1 picture not read: ")
+                           : std::to_string(unread.size()) + " pictures not read, the first: ";
     return head + ExtractFileName(first.fileName) + " (" + first.reason + ")";
+}
+
+// A sheet that could not be written: where it was to go and what the system said.
+std::string WriteFailedText(const std::string& folder, const std::string& reason) {
+    std::string text = "Write failed: " + folder;
+    if (!reason.empty()) text += ": " + reason;
+    return text;
 }
 
 }  // namespace
@@ -103,9 +110,18 @@ void TMainForm::RunSheets(bool make, int caret) {
         });
     };
     callbacks.status = [this](const std::string& text) { OnGuiThread([&] { ShowStatus(text); }); };
-    callbacks.sheetDone = [this](const std::string& line, const TSheetRecord&) {
+    // Each different write failure, said once under the sheets when the run is over.
+    StringList writeFailures;
+    callbacks.sheetDone = [this, &writeFailures, folder = options.outputFolder](
+                              const std::string& line, const TSheetRecord& sheet) {
         OnGuiThread([&] {
             if (donewin) donewin->ListBox1->addItem(QStr(line));
+            if (sheet.written) return;
+            const std::string failure = WriteFailedText(folder, sheet.reason);
+            ShowStatus(failure);
+            if (std::find(writeFailures.begin(), writeFailures.end(), failure) ==
+                writeFailures.end())
+                writeFailures.push_back(failure);
         });
     };
     TSheetMaker maker(options, FList.Items(), Loader(), std::move(callbacks));
@@ -132,6 +148,9 @@ void TMainForm::RunSheets(bool make, int caret) {
     const std::string failure = stopped ? std::string()
                                 : make  ? (result.completed ? std::string() : result.error)
                                         : (viewed ? std::string() : viewError);
+    if (make && donewin) {
+        for (const std::string& line : writeFailures) donewin->ListBox1->addItem(QStr(line));
+    }
     if (stopped) {
         ShowStatus(kDoneListStoppedLine);
         if (make && donewin) donewin->ListBox1->addItem(kDoneListStoppedLine);
@@ -139,7 +158,7 @@ void TMainForm::RunSheets(bool make, int caret) {
         ShowStatus(failure);
         if (make && donewin) donewin->ListBox1->addItem(QStr(failure));
     } else if (!maker.Unread().empty() && result.failedSheets == 0) {
-        // "Write failed." stays where a sheet failed.
+        // The write failure stays in the status line where a sheet failed.
         ShowStatus(UnreadStatusText(maker.Unread()));
     }
     if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());

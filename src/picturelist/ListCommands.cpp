@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "picturelist/ListCommands.h"
 
+#include "platform/FileUri.h"
 #include "platform/Paths.h"
 
 namespace zorvik {
@@ -33,11 +34,32 @@ bool DropExtensionAccepted(const std::string& fileName, std::string_view masks) 
     return lower(masks).find(lower(std::string_view(name).substr(dot))) != std::string::npos;
 }
 
-TAddResult Finish(int added, std::optional<std::string> prefix) {
+// The line without the blanks (codes 1 to 32) around it, the characters the comma-text rule
+// skips.
+std::string_view TrimBlanks(std::string_view line) {
+    auto blank = [](char c) { return c >= 1 && c <= ' '; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+// The file name a clipboard line stands for: the whole line when it names an existing file,
+// the decoded name of a local file URI, else the line's first comma-text field.
+std::string ClipboardLineName(const std::string& line) {
+    if (FileExists(line)) return line;
+    const std::string trimmed(TrimBlanks(line));
+    if (trimmed != line && FileExists(trimmed)) return trimmed;
+    if (std::optional<std::string> file = LocalFileFromUri(trimmed)) return *file;
+    return FirstCommaTextField(line);
+}
+
+TAddResult Finish(int added, std::optional<std::string> prefix, int refused = 0) {
     TAddResult result;
     result.added = added;
+    result.refused = refused;
     result.prefix = std::move(prefix);
     result.status = FilesAddText(added);
+    if (refused > 0) result.status += ", " + RefusedNamesText(refused);
     return result;
 }
 
@@ -46,6 +68,10 @@ TAddResult Finish(int added, std::optional<std::string> prefix) {
 std::string FilesAddText(int count) { return std::to_string(count) + " files add"; }
 
 std::string ListsRemovedText(int count) { return std::to_string(count) + " lists removed"; }
+
+std::string RefusedNamesText(int count) {
+    return std::to_string(count) + (count == 1 ? " name refused" : " names refused");
+}
 
 TAddResult AddFromPictureDialog(TPictureList& list, bool accepted, const std::string& folder,
                                 const StringList& selectedFileNames, bool autoPrefix) {
@@ -71,17 +97,22 @@ TAddResult AddFromPictureDialog(TPictureList& list, bool accepted, const std::st
 
 TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool autoPrefix) {
     int added = 0;
-    std::string lastField;
+    int refused = 0;
+    std::string lastName;
     for (const std::string& line : SplitLines(text)) {
-        std::string field = FirstCommaTextField(line);
-        if (field.empty()) continue;
+        std::string name = ClipboardLineName(line);
+        if (name.empty()) continue;
         // Any existing file is taken, whatever its extension; FileExists refuses folders.
-        if (FileExists(field) && list.Add(field)) ++added;
-        lastField = std::move(field);
+        if (!FileExists(name)) {
+            ++refused;
+        } else if (list.Add(name)) {
+            ++added;
+        }
+        lastName = std::move(name);
     }
     std::optional<std::string> prefix;
-    if (added > 0) prefix = PrefixFromFileName(lastField, autoPrefix);
-    return Finish(added, std::move(prefix));
+    if (added > 0) prefix = PrefixFromFileName(lastName, autoPrefix);
+    return Finish(added, std::move(prefix), refused);
 }
 
 TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,

@@ -11,9 +11,10 @@
 
 namespace zorvik {
 
-// Status line texts: "3 files add", "3 lists removed".
+// Status line texts: "3 files add", "3 lists removed", "2 names refused".
 std::string FilesAddText(int count);
 std::string ListsRemovedText(int count);
+std::string RefusedNamesText(int count);
 
 // What an adding command did besides changing the list.
 struct TAddResult {
@@ -21,7 +22,8 @@ struct TAddResult {
     // The text for the Prefix edit when the automatic prefix applies (autoPrefix on and a folder
     // known); empty optional: leave Prefix alone.
     std::optional<std::string> prefix;
-    std::string status;  // FilesAddText(added)
+    int refused = 0;     // clipboard names that named no existing file
+    std::string status;  // FilesAddText(added), then ", N names refused" when some were
 };
 
 // The picture dialog closed. accepted false (Cancel): nothing is added. accepted true: each of
@@ -32,10 +34,14 @@ struct TAddResult {
 TAddResult AddFromPictureDialog(TPictureList& list, bool accepted, const std::string& folder,
                                 const StringList& selectedFileNames, bool autoPrefix);
 
-// Clipboard text: every line's first comma-text field that names an existing file (not a
-// folder) is appended as written. The automatic prefix, only when something was added, comes
-// from the folder of the last line's field that has one; a field without a folder part leaves
-// Prefix alone. The current entry is not moved.
+// Clipboard text, one name per line. A line that names an existing file as it stands (or with
+// its surrounding blanks dropped) is taken whole, so names with spaces, commas or quotes need
+// no quoting; a local file:// URI is taken as its decoded file name; any other line gives its
+// first comma-text field (a table with the names in its first column). A name that is an
+// existing file (not a folder) is appended as written unless listed; one that is not is counted
+// as refused. The automatic prefix, only when something was added, comes from the folder of
+// the last line's name; a name without a folder part leaves Prefix alone. The current entry is
+// not moved.
 TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool autoPrefix);
 
 // Files dropped on the main window, in drop order: a name is taken when its extension (dot

@@ -14,6 +14,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QToolButton>
+#include <QUrl>
 #include <filesystem>
 
 #include "GuiFixture.h"
@@ -271,6 +273,50 @@ TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {
     QTest::keyClick(m->ListBox1, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(m->isVisible());
     EXPECT_TRUE(fs::exists(home.File("zorvik.cfg")));
+}
+
+// Copying text enables Ctrl+V and the clipboard button at once, without the Image List menu
+// being opened; a line naming a file is taken whole, a file URI decoded, and the status line
+// counts the names refused.
+TEST_F(DailyUseTest, FreshClipboardTextIsAddedAtOnceAndWhole) {
+    TempDir pics;
+    const std::string spaced = pics.File("Summer day, 1.jpg");
+    const std::string arabic =
+        pics.File("\xD8\xB5\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9.jpg");
+    const std::string encoded = pics.File("a b#1.png");
+    for (const std::string& name : {spaced, arabic, encoded}) test::WriteFileText(name, "x");
+
+    Activate();
+    m->ListBox1->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QApplication::processEvents();
+    EXPECT_FALSE(m->AddfromClipBoard1->isEnabled());
+    EXPECT_FALSE(m->ClipBoardButton->isEnabled());
+
+    // What a file manager copies (a URI, non-ASCII left as it is), a plain name and a name that
+    // is not there.
+    clipboard->setText(QStr(spaced + "\n" + StdStr(QUrl::fromLocalFile(QStr(arabic)).toString()) +
+                            "\n" + pics.File("gone.jpg") + "\n"));
+    QApplication::processEvents();
+    EXPECT_TRUE(m->AddfromClipBoard1->isEnabled());
+    EXPECT_TRUE(m->ClipBoardButton->isEnabled());
+    QTest::keyClick(m->ListBox1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m->FList.Items(), (StringList{spaced, arabic}));
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add, 1 name refused");
+    ASSERT_EQ(m->ListBox1->count(), 2);
+    EXPECT_EQ(m->ListBox1->item(1)->text(), QStr(arabic));
+
+    // The tool button after the next copy: a fully escaped URI.
+    clipboard->clear();
+    QApplication::processEvents();
+    EXPECT_FALSE(m->ClipBoardButton->isEnabled());
+    clipboard->setText(QString::fromLatin1(QUrl::fromLocalFile(QStr(encoded)).toEncoded()));
+    QApplication::processEvents();
+    ASSERT_TRUE(m->ClipBoardButton->isEnabled());
+    QTest::mouseClick(m->ClipBoardButton, Qt::LeftButton);
+    EXPECT_EQ(m->FList.Items(), (StringList{spaced, arabic, encoded}));
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "1 files add");
 }
 
 }  // namespace

@@ -21,7 +21,11 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/FolderList.h"
@@ -327,7 +331,8 @@ TEST_F(MainFormTest, ClipboardTextAddsExistingFiles) {
     ASSERT_EQ(m->FList.Count(), 2);
     EXPECT_EQ(m->FList.Item(0), spaced);
     EXPECT_EQ(m->FList.Item(1), plain);
-    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add");
+    // The missing name is counted, not passed over in silence.
+    EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add, 1 name refused");
     EXPECT_EQ(m->Prefix->text(), QStr(fs::path(pics.Path()).filename().string()));
     EXPECT_EQ(m->ListBox1->selectedItems().size(), 2);
 }
@@ -573,17 +578,47 @@ TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
     EXPECT_EQ(gui->Target->Image1->size(), QSize(640, 480));
 }
 
+// A sheet that cannot be written is listed as failed and the run goes on; the status line and
+// the last line of the done window say where and why, once for each different reason.
 TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        std::string folder;
+        int diskFullAtSheet;  // 0: the disk does not fill up
+        std::vector<QString> lines;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // A failed sheet uses up its number: the second sheet takes the next one.
+        {"no folder",
+         out + "/missing",
+         0,
+         {"F-00000.jpg... failed", "F-00001.jpg... failed"},
+         std::strerror(ENOENT)},
+        {"disk full at the second sheet",
+         out,
+         2,
+         {"F-00000.jpg", "F-00001.jpg... failed"},
+         std::strerror(ENOSPC)},
+    };
     AddPictures();
-    m->OutpuFolder->setText(QStr(out + "/missing"));
-    m->Prefix->setText("F");
-    m->Button1->click();
-    ASSERT_EQ(gui->donewin->ListBox1->count(), 2);
-    EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "F-00000.jpg... failed");
-    // A failed sheet uses up its number: the second sheet takes the next one.
-    EXPECT_EQ(gui->donewin->ListBox1->item(1)->text(), "F-00001.jpg... failed");
-    EXPECT_EQ(m->StatusBar1->currentMessage(), "Write failed.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->OutpuFolder->setText(QStr(c.folder));
+        m->Prefix->setText("F");
+        std::optional<test::ScopedWriteHook> full;
+        if (c.diskFullAtSheet > 0) full.emplace(test::DiskFullAt("\xFF\xD8", c.diskFullAtSheet));
+        m->Button1->click();
+        full.reset();
+        const QString failure = QStr("Write failed: " + c.folder + ": " + c.reason);
+        ASSERT_EQ(gui->donewin->ListBox1->count(), 3);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(gui->donewin->ListBox1->item(i)->text(), c.lines[i]);
+        EXPECT_EQ(gui->donewin->ListBox1->item(2)->text(), failure);
+        EXPECT_EQ(m->StatusBar1->currentMessage(), failure);
+        EXPECT_FALSE(fs::exists(c.folder + "/F-00001.jpg"));
+    }
     EXPECT_FALSE(fs::exists(out + "/missing"));
+    EXPECT_TRUE(fs::exists(out + "/F-00000.jpg"));
 }
 
 // A failure that ends a run is shown: its reason in the status line and as the last line of the
@@ -619,11 +654,12 @@ TEST_F(RunTest, APictureThatCannotBeReadIsNamedInTheStatusLine) {
         std::string folder;
         QString status;
     };
-    const QString unread = "1 picture could not be read: p1.png (";
+    const QString unread = "1 picture not read: p1.png (";
     const Case cases[] = {
         {"Make", m->Button1, out, unread},
         {"View Only", m->Button2, out, unread},
-        {"Make into no folder", m->Button1, out + "/missing", "Write failed."},
+        {"Make into no folder", m->Button1, out + "/missing",
+         QStr("Write failed: " + out + "/missing: ")},
     };
     for (const Case& c : cases) {
         m->OutpuFolder->setText(QStr(c.folder));
@@ -632,6 +668,13 @@ TEST_F(RunTest, APictureThatCannotBeReadIsNamedInTheStatusLine) {
         EXPECT_TRUE(m->StatusBar1->currentMessage().startsWith(c.status))
             << c.what << ": " << StdStr(m->StatusBar1->currentMessage());
     }
+    // More than one: how many, then the first.
+    fs::remove(pics.File("p3.png"));
+    m->OutpuFolder->setText(QStr(out));
+    m->Button1->click();
+    EXPECT_TRUE(
+        m->StatusBar1->currentMessage().startsWith("2 pictures not read, the first: p1.png ("))
+        << StdStr(m->StatusBar1->currentMessage());
 }
 
 TEST_F(MainFormTest, TheSheetWindowShowsTheSheetAtFullSizeAndScrolls) {

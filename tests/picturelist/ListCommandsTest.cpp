@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -109,11 +110,35 @@ TEST(PictureDialogAdd, EntriesCurrentEntryAndPrefix) {
     }
 }
 
-TEST(ClipboardAdd, FirstCommaFieldOfEachLineNamingAFile) {
+// A file URI of a name, every byte but the unreserved ones and '/' escaped, in both letter
+// cases of the hex digits.
+std::string FileUri(const std::string& name, const char* host = "") {
+    std::string uri = std::string("file://") + host;
+    const char* digits = "0123456789ABCDEF";
+    bool lower = false;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+            continue;
+        }
+        uri += '%';
+        uri += digits[c >> 4];
+        uri += lower ? static_cast<char>(std::tolower(digits[c & 15])) : digits[c & 15];
+        lower = !lower;
+    }
+    return uri;
+}
+
+TEST(ClipboardAdd, WholeLinesUrisAndTheFirstCommaFieldOfOtherLines) {
     TempDir dir;
     const std::string d = dir.Path();
     const std::string folderName = std::filesystem::path(d).filename().string();
-    WriteFileText(d + "/with space.jpg", "x");
+    const std::string spaced = d + "/with space.jpg";
+    const std::string comma = d + "/comma,name.jpg";
+    const std::string arabic =
+        d + "/\xD8\xB5\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9.jpg";
+    const std::string quote = d + "/say \"hi\", twice.png";
+    for (const std::string& name : {spaced, comma, arabic, quote}) WriteFileText(name, "x");
     WriteFileText(d + "/table.png", "x");
     WriteFileText(d + "/notes.txt", "x");
     std::filesystem::create_directory(d + "/sub");
@@ -123,27 +148,48 @@ TEST(ClipboardAdd, FirstCommaFieldOfEachLineNamingAFile) {
         const char* name;
         std::string text;
         Names expectedNew;
+        int expectedRefused;
         std::optional<std::string> expectedPrefix;
     };
     const Case cases[] = {
         {"quoted name with a space, a table line, a blank line",
-         "\"" + d + "/with space.jpg\"\r\n" + d + "/table.png,120,80\r\n\r\n  " + d +
-             "/notes.txt\n",
-         {d + "/with space.jpg", d + "/table.png", d + "/notes.txt"},
+         "\"" + spaced + "\"\r\n" + d + "/table.png,120,80\r\n\r\n  " + d + "/notes.txt\n",
+         {spaced, d + "/table.png", d + "/notes.txt"},
+         0,
          folderName},
-        {"prefix from the last line with a field, even one not added",
+        {"names with spaces, commas, quotes and another script are taken whole",
+         spaced + "\n" + comma + "\r\n\t" + arabic + "  \r" + quote + "\n",
+         {spaced, comma, arabic, quote},
+         0,
+         folderName},
+        {"file URIs are decoded; another host's file is refused",
+         FileUri(spaced) + "\n" + FileUri(arabic, "LocalHost") + "\n  " + FileUri(comma) + " \n" +
+             FileUri(d + "/table.png", "elsewhere") + "\n" + FileUri(d + "/sub/deep.bmp") + "\n",
+         {spaced, arabic, comma, d + "/sub/deep.bmp"},
+         1,
+         "sub"},
+        {"a URI of a missing file, a bad escape and a folder are refused",
+         FileUri(d + "/missing.jpg") + "\n" + "file://" + d + "/table%2.png\n" +
+             FileUri(d + "/sub") + "\n" + d + "/table.png\n",
+         {d + "/table.png"},
+         3,
+         folderName},
+        {"prefix from the last line with a name, even one not added",
          d + "/table.png\n" + d + "/sub/deep.bmp\r" + d + "/sub/missing.jpg\n\n",
          {d + "/table.png", d + "/sub/deep.bmp"},
+         1,
          "sub"},
-        {"unquoted space cuts the name; folders and missing files are passed over",
-         d + "/with space.jpg\n" + d + "/sub\n" + d + "/nothing.jpg\n,,,\n",
+        {"a line naming no file gives its first field; folders and missing files are refused",
+         d + "/with space.jpg,120\n" + d + "/sub\n" + d + "/nothing.jpg\n,,,\n",
          {},
+         3,
          std::nullopt},
-        {"a listed name is not added twice",
+        {"a listed name is not added twice and not refused",
          d + "/table.png\n" + d + "/table.png\n",
          {d + "/table.png"},
+         0,
          folderName},
-        {"empty clipboard", "", {}, std::nullopt},
+        {"empty clipboard", "", {}, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +200,23 @@ TEST(ClipboardAdd, FirstCommaFieldOfEachLineNamingAFile) {
         expected.insert(expected.end(), c.expectedNew.begin(), c.expectedNew.end());
         EXPECT_EQ(list.Items(), expected);
         EXPECT_EQ(r.added, static_cast<int>(c.expectedNew.size()));
-        EXPECT_EQ(r.status, std::to_string(r.added) + " files add");
+        EXPECT_EQ(r.refused, c.expectedRefused);
         EXPECT_EQ(r.prefix, c.expectedPrefix);
         EXPECT_EQ(list.ItemIndex(), 1);  // the current entry does not move
+    }
+
+    // The status line: the designed text alone while nothing is refused.
+    const struct {
+        std::string text;
+        const char* status;
+    } statuses[] = {
+        {d + "/table.png\n", "1 files add"},
+        {d + "/table.png\n" + d + "/missing.jpg\n", "1 files add, 1 name refused"},
+        {d + "/a.jpg\n" + d + "/b.jpg\n", "0 files add, 2 names refused"},
+    };
+    for (const auto& s : statuses) {
+        TPictureList list;
+        EXPECT_EQ(AddFromClipboardText(list, s.text, true).status, s.status) << s.text;
     }
 
     // Automatic prefix off: names are added, Prefix is left alone.

@@ -227,6 +227,11 @@ int64_t AnonymousMappedBytes() {
 // back on every way out: a whole decode, a sampled read that stops after the first scans, a
 // truncated file and one that fails.
 TEST(JpegSampling, CoefficientBuffersAreGivenBackOnEveryWayOut) {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed memory in its quarantine and maps its own bookkeeping as the
+    // reads go on: the process's anonymous mappings no longer follow the reader's.
+    GTEST_SKIP() << "the sanitizer's allocator maps memory of its own";
+#endif
     JpegFixture f = Noisy(512, 512, 3, JCS_RGB);  // 0.75 MiB of coefficients
     f.progressive = true;
     const std::vector<uint8_t> whole = EncodeJpeg(f);
