@@ -70,8 +70,8 @@ DibHeader ReadDibHeader(std::span<const uint8_t> info) {
             }
             for (int i = 0; i < 3; ++i) h.masks[i] = U32(info, at + 4 * static_cast<size_t>(i));
             // The alpha mask follows them: in the header from V3 on, after a plain info header
-            // only with BI_ALPHABITFIELDS.
-            if (h.size >= 56 || h.compression == kBiAlphaBitfields)
+            // only with BI_ALPHABITFIELDS. A 52-byte header holds three masks and no alpha.
+            if (h.size >= 56 || (h.size == kInfoHeader && h.compression == kBiAlphaBitfields))
                 h.alphaMask = U32(info, at + 12);
         }
         const int b = h.bitCount;

@@ -295,5 +295,34 @@ TEST(DibTest, TheFourthByteOfAPluginAnswerIsAlpha) {
     }
 }
 
+// Where a header with BI_ALPHABITFIELDS keeps its alpha mask: after the three colour masks that
+// follow a plain 40-byte header, inside a header from 56 bytes on, and nowhere in a 52-byte
+// header, which holds the three colour masks only (the header is read within its own bytes).
+TEST(DibTest, AnAlphaMaskIsReadOnlyWhereTheHeaderHasOne) {
+    struct Case {
+        uint32_t size;
+        size_t bytes;  // of the information block
+        uint32_t alphaMask;
+    };
+    for (const Case& c : {Case{40, 56, 0xFF000000}, Case{52, 52, 0}, Case{56, 56, 0xFF000000}}) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> info(c.bytes, 0);
+        test::PutU32(info, 0, c.size);
+        test::PutU32(info, 4, 1);
+        test::PutU32(info, 8, 1);
+        test::PutU16(info, 12, 1);
+        test::PutU16(info, 14, 32);
+        test::PutU32(info, 16, kBiAlphaBitfields);
+        test::PutU32(info, 40, 0xFF0000);
+        test::PutU32(info, 44, 0xFF00);
+        test::PutU32(info, 48, 0xFF);
+        if (c.bytes >= 56) test::PutU32(info, 52, 0xFF000000);
+        const zorvik::DibHeader h = ReadDibHeader(info);
+        EXPECT_EQ(h.masks[0], 0xFF0000U);
+        EXPECT_EQ(h.masks[2], 0xFFU);
+        EXPECT_EQ(h.alphaMask, c.alphaMask);
+    }
+}
+
 }  // namespace
 }  // namespace zorvik
