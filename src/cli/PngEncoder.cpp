@@ -58,7 +58,7 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
     PutChunk(out, "IHDR", header);
     if (srgbTag) {
         // The sRGB white point and primaries (x, y times 100000) and its overall gamma of 1/2.2,
-        // as the PNG specification pairs them with the sRGB chunk.
+        // as PNG files pair them with the sRGB chunk.
         std::vector<uint8_t> chromaticities;
         for (const uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
             PutBig32(chromaticities, v);
