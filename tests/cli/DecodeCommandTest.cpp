@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "support/DamagedJpegs.h"
 #include "support/JpegFixtures.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
@@ -250,6 +251,28 @@ TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
             EXPECT_EQ(r.err, prefix + c.reason + "\n") << c.what;
         }
         EXPECT_TRUE(FolderEntries(outDir.Path()).empty()) << c.what;
+    }
+}
+
+// A damaged JPEG gets one verdict from a sheet drawn by the nearest rule (small cells: most rows,
+// the last ones too, are skipped), a smoothly drawn sheet and decode: read, or not read.
+TEST(CliDecode, ADamagedJpegGetsOneVerdictInEverySheetAndInDecode) {
+    TempDir dir;
+    for (const test::DamagedJpeg& file : test::DamagedJpegs()) {
+        const std::string picture = dir.File("damaged.jpg");
+        test::WriteFileBytes(picture, file.bytes);
+        for (const char* drawing : {"--nearest", "--smooth"}) {
+            TempDir out;
+            const auto r = RunCli({"make", "--home", dir.Path(), "--out", out.Path(), "--grid",
+                                   "16x16", drawing, picture});
+            EXPECT_EQ(r.status, file.readable ? 0 : 3)
+                << file.what << ", " << drawing << ": " << r.err;
+            EXPECT_EQ(r.err.empty(), file.readable) << file.what << ", " << drawing;
+            EXPECT_TRUE(std::filesystem::is_regular_file(out.File("THUMB-00000.jpg")));
+        }
+        TempDir out;
+        const auto r = RunCli({"decode", "--home", dir.Path(), picture, out.File("o.ppm")});
+        EXPECT_EQ(r.status, file.readable ? 0 : 1) << file.what << ", decode: " << r.err;
     }
 }
 
