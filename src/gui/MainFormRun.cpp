@@ -143,8 +143,8 @@ void TMainForm::RunSheets(bool make, int caret) {
             [this] { StopRun(); }, Button1);
     }
     const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
-    // What ended a run early, when not the user: a page that could not be written, a folder
-    // that is not there, a drawing failure.
+    // What ended a run early, when not the user: a sheet or page that could not be written, a
+    // folder that is not there, a drawing failure.
     const std::string failure = stopped ? std::string()
                                 : make  ? (result.completed ? std::string() : result.error)
                                         : (viewed ? std::string() : viewError);
@@ -156,7 +156,10 @@ void TMainForm::RunSheets(bool make, int caret) {
         if (make && donewin) donewin->ListBox1->addItem(kDoneListStoppedLine);
     } else if (!failure.empty()) {
         ShowStatus(failure);
-        if (make && donewin) donewin->ListBox1->addItem(QStr(failure));
+        // A sheet that could not be written ends the run with the write failure already listed.
+        const bool listed =
+            std::find(writeFailures.begin(), writeFailures.end(), failure) != writeFailures.end();
+        if (make && donewin && !listed) donewin->ListBox1->addItem(QStr(failure));
     } else if (!maker.Unread().empty() && result.failedSheets == 0) {
         // The write failure stays in the status line where a sheet failed.
         ShowStatus(UnreadStatusText(maker.Unread()));

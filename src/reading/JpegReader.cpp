@@ -46,7 +46,9 @@ extern "C" void KeepMessageAndJump(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (a truncated file, corrupt data that the decoder skipped) are counted, not shown.
+// Warnings (a truncated file, corrupt data that the decoder skipped) are counted, not shown: the
+// picture is what libjpeg made of the data, as far as it could read it, in every way we read it
+// (whole, sampled, scaled). Only an error, which stops libjpeg, fails the picture.
 extern "C" void CountWarning(j_common_ptr cinfo, int msgLevel) {
     if (msgLevel < 0) ++cinfo->err->num_warnings;
 }
@@ -185,7 +187,10 @@ bool DecodeRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, uint8_t*
 
 // Phase 2, sampling: decode only the rows the sampler wants and skip the others. Skipping is
 // exact in libjpeg-turbo (the rows next to a skipped stretch are decoded with their context),
-// and it still reads all the data, so a damaged file fails as it does when decoded whole.
+// and a skip within the picture still reads its data. A skip to the last row, though, ends the
+// read without looking at the rest of the file, so the last row is always read: the data and the
+// markers up to the end of the picture are read as a whole decode reads them, and a damaged file
+// gets the same verdict whichever rows are drawn.
 bool DecodeSampledRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, TRowSampler* sampler,
                        uint8_t* row) {
     j_decompress_ptr cinfo = &d->cinfo;
@@ -210,8 +215,9 @@ bool DecodeSampledRows(Decoder* d, PixelKind kind, const TCmykToSrgb* profile, T
             sampler->Put(static_cast<int>(wanted), samples[0]);
         }
     }
-    if (cinfo->output_scanline < height)
-        jpeg_skip_scanlines(cinfo, height - cinfo->output_scanline);
+    if (cinfo->output_scanline + 1 < height)
+        jpeg_skip_scanlines(cinfo, height - 1 - cinfo->output_scanline);
+    if (cinfo->output_scanline < height) jpeg_read_scanlines(cinfo, samples, 1);
     jpeg_finish_decompress(cinfo);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -26,6 +27,12 @@ const char kStoppedText[] = "Run stopped";
 
 // Thrown inside a run when the cancel token is set; caught by Make and ViewOnly.
 struct TRunStopped {};
+
+// Thrown by Make's run when a sheet's JPEG could not be written: a disk that is full, or a
+// folder that has gone, takes the next sheets as well, so the run ends there like a stop.
+struct TSheetNotWritten {
+    std::string reason;
+};
 
 std::string FailureText(std::exception_ptr failure) {
     try {
@@ -92,6 +99,14 @@ TMakeResult TSheetMaker::Make() {
     } catch (const TRunStopped&) {
         run_.stopped = true;
         run_.error = kStoppedText;
+        try {
+            LinkPagesOfStoppedRun();
+        } catch (...) {
+            run_.error = FailureText(std::current_exception());
+        }
+    } catch (const TSheetNotWritten& failure) {
+        run_.error = "Write failed: " + options_.outputFolder;
+        if (!failure.reason.empty()) run_.error += ": " + failure.reason;
         try {
             LinkPagesOfStoppedRun();
         } catch (...) {
@@ -236,6 +251,8 @@ void TSheetMaker::WriteSheet(int page, int lastPage) {
     run_.doneLines.push_back(line);
     run_.sheets.push_back(sheet);
     if (callbacks_.sheetDone) callbacks_.sheetDone(line, sheet);
+    // No page for a sheet that is not there; the pages written so far end the chain.
+    if (!sheet.written) throw TSheetNotWritten{sheet.reason};
 
     if (!options_.makeHtml) return;
     const std::string& name = sheet.fileName;

@@ -60,7 +60,7 @@ struct TMakeResult {
     std::vector<TSheetRecord> sheets;    // the same sheets, in making order
     std::vector<TUnreadPicture> unread;  // the pictures that could not be read, in list order
     int failedSheets = 0;                // sheets whose JPEG could not be written
-    bool completed = false;              // false when another failure or a stop ended the run early
+    bool completed = false;              // false when a failure or a stop ended the run early
     bool stopped = false;  // the cancel token ended the run: the sheets listed were written
     std::string error;     // that failure's message
 };
@@ -78,8 +78,10 @@ public:
 
     // "Make !": every sheet of the list, each written as a JPEG (and a page when makeHtml) in
     // the output folder under the first free name. A sheet whose JPEG cannot be written gets
-    // "Write failed." and its "... failed" line, and the run goes on; any other failure (a page
-    // that cannot be written or read back, an empty output folder) ends the run there.
+    // "Write failed." and its "... failed" line, and ends the run as a stop does: no page for
+    // it, the pages before chained to the last sheet written, the error "Write failed: FOLDER:
+    // REASON". Any other failure (a page that cannot be written or read back, an empty output
+    // folder) ends the run there too.
     TMakeResult Make();
 
     // "View Only": one sheet starting at list item caretIndex (item 0 when -1), drawn into

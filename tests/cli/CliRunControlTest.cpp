@@ -184,13 +184,13 @@ TEST(CliRunControl, AFailedSheetSaysWhyOnStderr) {
     MakeRun r;
     const test::CliResult o = RunWithNoRoomForFiles(r.Make({}, r.out));
     EXPECT_EQ(o.status, 1);
-    // The done list keeps its lines (a failed sheet uses up its number); the reason goes to
-    // stderr, once per sheet.
-    EXPECT_EQ(o.out, r.out + "\nTHUMB-00000.jpg... failed\nTHUMB-00001.jpg... failed\n");
-    const auto line = [&](const char* sheet) {
-        return "zorvik-cli: " + r.out + "/" + sheet + ": cannot write the sheet: File too large\n";
-    };
-    EXPECT_EQ(o.err, line("THUMB-00000.jpg") + line("THUMB-00001.jpg"));
+    // The done list keeps the failed sheet's line; the reason goes to stderr, and the run ends
+    // there, which is said too.
+    EXPECT_EQ(o.out, r.out + "\nTHUMB-00000.jpg... failed\n");
+    EXPECT_EQ(o.err, "zorvik-cli: " + r.out +
+                         "/THUMB-00000.jpg: cannot write the sheet: File too large\n"
+                         "zorvik-cli make: stopped: Write failed: " +
+                         r.out + ": File too large\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "support/DamagedJpegs.h"
 #include "support/JpegFixtures.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
@@ -268,6 +269,28 @@ TEST(CliDecode, ASettingsFileTooLargeIsSaidAndLeftAsItIs) {
                          "\": the file is too large; the settings were not read and the file is "
                          "left as it is\n");
     EXPECT_EQ(test::ReadFileText(settings), huge);
+}
+
+// A damaged JPEG gets one verdict from a sheet drawn by the nearest rule (small cells: most rows,
+// the last ones too, are skipped), a smoothly drawn sheet and decode: read, or not read.
+TEST(CliDecode, ADamagedJpegGetsOneVerdictInEverySheetAndInDecode) {
+    TempDir dir;
+    for (const test::DamagedJpeg& file : test::DamagedJpegs()) {
+        const std::string picture = dir.File("damaged.jpg");
+        test::WriteFileBytes(picture, file.bytes);
+        for (const char* drawing : {"--nearest", "--smooth"}) {
+            TempDir out;
+            const auto r = RunCli({"make", "--home", dir.Path(), "--out", out.Path(), "--grid",
+                                   "16x16", drawing, picture});
+            EXPECT_EQ(r.status, file.readable ? 0 : 3)
+                << file.what << ", " << drawing << ": " << r.err;
+            EXPECT_EQ(r.err.empty(), file.readable) << file.what << ", " << drawing;
+            EXPECT_TRUE(std::filesystem::is_regular_file(out.File("THUMB-00000.jpg")));
+        }
+        TempDir out;
+        const auto r = RunCli({"decode", "--home", dir.Path(), picture, out.File("o.ppm")});
+        EXPECT_EQ(r.status, file.readable ? 0 : 1) << file.what << ", decode: " << r.err;
+    }
 }
 
 // In a Make run such a picture is reported and counted like any other that cannot be read, and

@@ -578,9 +578,9 @@ TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
     EXPECT_EQ(gui->Target->Image1->size(), QSize(640, 480));
 }
 
-// A sheet that cannot be written is listed as failed and the run goes on; the status line and
-// the last line of the done window say where and why, once for each different reason.
-TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
+// A sheet that cannot be written is listed as failed and ends the run; the status line and the
+// last line of the done window say where and why, once.
+TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndEndsTheRun) {
     struct Case {
         const char* what;
         std::string folder;
@@ -589,12 +589,7 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
         std::string reason;
     };
     const Case cases[] = {
-        // A failed sheet uses up its number: the second sheet takes the next one.
-        {"no folder",
-         out + "/missing",
-         0,
-         {"F-00000.jpg... failed", "F-00001.jpg... failed"},
-         std::strerror(ENOENT)},
+        {"no folder", out + "/missing", 0, {"F-00000.jpg... failed"}, std::strerror(ENOENT)},
         {"disk full at the second sheet",
          out,
          2,
@@ -611,9 +606,11 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndTheRunGoesOn) {
         m->Button1->click();
         full.reset();
         const QString failure = QStr("Write failed: " + c.folder + ": " + c.reason);
-        ASSERT_EQ(gui->donewin->ListBox1->count(), 3);
-        for (int i = 0; i < 2; ++i) EXPECT_EQ(gui->donewin->ListBox1->item(i)->text(), c.lines[i]);
-        EXPECT_EQ(gui->donewin->ListBox1->item(2)->text(), failure);
+        const int sheets = static_cast<int>(c.lines.size());
+        ASSERT_EQ(gui->donewin->ListBox1->count(), sheets + 1);
+        for (int i = 0; i < sheets; ++i)
+            EXPECT_EQ(gui->donewin->ListBox1->item(i)->text(), c.lines[static_cast<size_t>(i)]);
+        EXPECT_EQ(gui->donewin->ListBox1->item(sheets)->text(), failure);
         EXPECT_EQ(m->StatusBar1->currentMessage(), failure);
         EXPECT_FALSE(fs::exists(c.folder + "/F-00001.jpg"));
     }

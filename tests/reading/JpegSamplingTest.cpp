@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/RowSampler.h"
 #include "reading/JpegReader.h"
+#include "support/DamagedJpegs.h"
 #include "support/JpegFixtures.h"
 
 namespace zorvik {
@@ -257,6 +258,44 @@ TEST(JpegSampling, CoefficientBuffersAreGivenBackOnEveryWayOut) {
     const int64_t before = AnonymousMappedBytes();
     for (int i = 0; i < 6; ++i) readAll();
     EXPECT_LT(AnonymousMappedBytes() - before, int64_t{8} << 20);
+}
+
+// Whether a damaged file is read does not depend on how it is read: what libjpeg only warns
+// about (corrupt data, a premature end) shows the decoded picture whole, sampled by the nearest
+// rule (which skips most rows, the last ones too) and sampled smoothly; what stops libjpeg fails
+// it in all three, wherever in the file it lies.
+TEST(JpegSampling, ADamagedFileGetsOneVerdictWhicheverRowsAreRead) {
+    TSampling nearest;
+    nearest.drawSize = [](int width, int height) { return std::pair{width * 25 / height, 25}; };
+    TSampling smooth = nearest;
+    smooth.smooth = true;
+    const std::pair<const char*, const TSampling*> modes[] = {
+        {"whole", nullptr}, {"nearest", &nearest}, {"smooth", &smooth}};
+    const Bitmap intact = ReadJpegMemory(test::TallBusyJpeg());
+    const auto sameBytes = [](const Bitmap& a, const Bitmap& b) {
+        return a.Stride() == b.Stride() && a.Height() == b.Height() &&
+               std::memcmp(a.Bits(), b.Bits(), a.Stride() * static_cast<size_t>(a.Height())) == 0;
+    };
+    for (const test::DamagedJpeg& file : test::DamagedJpegs()) {
+        if (file.readable) {
+            // The damage is real: the picture decoded is not the intact one.
+            const bool whole = file.bytes == test::TallBusyJpeg();
+            EXPECT_EQ(sameBytes(ReadJpegMemory(file.bytes), intact), whole) << file.what;
+        }
+        for (const auto& [mode, request] : modes) {
+            std::string reason;
+            try {
+                const TPictureRead read = request != nullptr
+                                              ? ReadJpegMemory(file.bytes, *request)
+                                              : ReadJpegMemory(file.bytes, TSampling{});
+                EXPECT_EQ(read.width, 96) << file.what << ", " << mode;
+                EXPECT_EQ(read.height, 768) << file.what << ", " << mode;
+            } catch (const EInvalidGraphic& e) {
+                reason = e.what();
+            }
+            EXPECT_EQ(reason.empty(), file.readable) << file.what << ", " << mode << ": " << reason;
+        }
+    }
 }
 
 }  // namespace

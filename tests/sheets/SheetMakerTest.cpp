@@ -271,7 +271,9 @@ TEST(SheetMaker, SecondSheetOfFiftyHasTwoCells) {
     EXPECT_NE(page.find("WIDTH=\"640\" HEIGHT=\"480\""), std::string::npos);
 }
 
-TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
+// A folder that cannot take the sheets fails the first one, which ends the run: the sheets
+// after it are neither drawn nor tried.
+TEST(SheetMaker, AnUnwritableFolderEndsTheRunAtTheFirstSheet) {
     TempDir dir;
     test::WriteFileText(dir.File("file"), "x");
     for (const std::string& folder : {dir.File("missing/deeper"), dir.File("file/sub")}) {
@@ -280,21 +282,26 @@ TEST(SheetMaker, UnwritableFolderFailsEverySheetAndCompletes) {
         s.options.divY = 2;
         s.options.outputFolder = folder;
         StringList status, streamed;
+        int placed = 0;
         TSheetCallbacks callbacks;
         callbacks.status = [&](const std::string& t) { status.push_back(t); };
         callbacks.sheetDone = [&](const std::string& l, const TSheetRecord&) {
             streamed.push_back(l);
         };
+        callbacks.placed = [&](const TPictureRead&, const TFitBounds&, const std::string&) {
+            ++placed;
+        };
         TSheetMaker maker(s.options, s.names, s.pictures.Loader(), callbacks);
         const TMakeResult r = maker.Make();
-        EXPECT_TRUE(r.completed) << r.error;
-        // Each failed sheet uses up its number all the same.
-        const StringList failed{"THUMB-00000.jpg... failed", "THUMB-00001.jpg... failed",
-                                "THUMB-00002.jpg... failed"};
+        EXPECT_FALSE(r.completed) << folder;
+        EXPECT_FALSE(r.stopped) << folder;
+        EXPECT_TRUE(r.error.starts_with("Write failed: " + folder + ": ")) << r.error;
+        const StringList failed{"THUMB-00000.jpg... failed"};
         EXPECT_EQ(r.doneLines, failed) << folder;
         EXPECT_EQ(streamed, failed);
-        EXPECT_EQ(r.failedSheets, 3);
-        EXPECT_EQ(status, StringList(3, "Write failed."));
+        EXPECT_EQ(r.failedSheets, 1);
+        EXPECT_EQ(status, StringList{"Write failed."});
+        EXPECT_EQ(placed, 4) << folder;
     }
 }
 

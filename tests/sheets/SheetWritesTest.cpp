@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -204,46 +205,56 @@ TEST(SheetWrites, ARunIntoAFillingTmpfsLeavesOnlyWholeFiles) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(SheetWrites, AFailedSheetUsesUpItsNumber) {
-    TempDir dir;
-    // The second, third and fourth sheet cannot be written.
-    auto jpegs = std::make_shared<std::atomic<int>>(0);
-    test::ScopedWriteHook disk([jpegs](int fd, const void* data, size_t size) -> ssize_t {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
-            const int n = ++*jpegs;
-            if (n >= 2 && n <= 4) {
-                errno = EIO;
-                return -1;
-            }
+// The first sheet whose JPEG cannot be written (the disk has no room for it; the small pages
+// still fit) ends the run as a stop does: the sheet keeps its "... failed" line but gets no page,
+// nothing after it is written, and the pages of the sheets before it form one chain whose last
+// page has no Next link.
+TEST(SheetWrites, TheFirstSheetThatCannotBeWrittenEndsTheRunAndThePages) {
+    for (const int failing : {1, 3, 6}) {  // of six sheets, counted from 1
+        SCOPED_TRACE("sheet " + std::to_string(failing) + " fails");
+        TempDir dir;
+        auto jpegs = std::make_shared<std::atomic<int>>(0);
+        test::ScopedWriteHook disk(
+            [jpegs, failing](int fd, const void* data, size_t size) -> ssize_t {
+                const auto* bytes = static_cast<const uint8_t*>(data);
+                if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8 && ++*jpegs == failing) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return ::write(fd, data, size);
+            });
+        MakeRun run(dir.Path(), 6);
+        const TMakeResult r = run.Make();
+        const int written = failing - 1;
+        const auto stem = [](int k) { return "THUMB-0000" + std::to_string(k); };
+        EXPECT_FALSE(r.completed);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(r.error, "Write failed: " + dir.Path() + ": " + std::strerror(ENOSPC));
+        StringList lines;
+        std::set<std::string> expectedFiles;
+        for (int k = 0; k < written; ++k) {
+            lines.push_back(stem(k) + ".jpg");
+            expectedFiles.insert({stem(k) + ".jpg", stem(k) + ".html"});
         }
-        return ::write(fd, data, size);
-    });
-    MakeRun run(dir.Path(), 6);
-    const TMakeResult r = run.Make();
-    ASSERT_TRUE(r.completed) << r.error;
-    EXPECT_EQ(r.doneLines, (StringList{"THUMB-00000.jpg", "THUMB-00001.jpg... failed",
-                                       "THUMB-00002.jpg... failed", "THUMB-00003.jpg... failed",
-                                       "THUMB-00004.jpg", "THUMB-00005.jpg"}));
-    EXPECT_EQ(r.failedSheets, 3);
-    // Six pages in one chain, each naming its own sheet, every picture on exactly one of them.
-    std::multiset<std::string> linked;
-    for (int k = 0; k < 6; ++k) {
-        const std::string stem = "THUMB-0000" + std::to_string(k);
-        const std::string page = ReadFileText(dir.File(stem + ".html"));
-        EXPECT_NE(page.find("<IMG SRC=\"" + stem + ".jpg\""), std::string::npos) << k;
-        EXPECT_EQ(Link(page, "Back"), k == 0 ? "" : "THUMB-0000" + std::to_string(k - 1) + ".html");
-        EXPECT_EQ(Link(page, "Next"), k == 5 ? "" : "THUMB-0000" + std::to_string(k + 1) + ".html");
-        const std::regex area("HREF=\"([^\"]*)\">");
-        for (auto it = std::sregex_iterator(page.begin(), page.end(), area);
-             it != std::sregex_iterator(); ++it) {
-            linked.insert((*it)[1].str());
+        lines.push_back(stem(written) + ".jpg... failed");
+        EXPECT_EQ(r.doneLines, lines);
+        ASSERT_EQ(r.sheets.size(), lines.size());
+        EXPECT_EQ(r.sheets.back().pageName, "");
+        EXPECT_EQ(r.sheets.back().reason, std::strerror(ENOSPC));
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            files.insert(entry.path().filename().string());
+        EXPECT_EQ(files, expectedFiles);
+        // The written pages in one chain, each naming its own sheet and its own pictures.
+        for (int k = 0; k < written; ++k) {
+            const std::string page = ReadFileText(dir.File(stem(k) + ".html"));
+            EXPECT_NE(page.find("<IMG SRC=\"" + stem(k) + ".jpg\""), std::string::npos) << k;
+            EXPECT_EQ(Link(page, "Back"), k == 0 ? "" : stem(k - 1) + ".html") << k;
+            EXPECT_EQ(Link(page, "Next"), k + 1 == written ? "" : stem(k + 1) + ".html") << k;
+            for (size_t n = 4 * static_cast<size_t>(k); n < 4 * static_cast<size_t>(k) + 4; ++n)
+                EXPECT_NE(page.find(RelativePath(dir.Path(), run.names[n])), std::string::npos);
         }
     }
-    EXPECT_EQ(linked.size(), run.names.size());
-    for (const std::string& name : run.names)
-        EXPECT_EQ(linked.count(RelativePath(dir.Path(), name)), 1u) << name;
-    EXPECT_FALSE(fs::exists(dir.File("THUMB-00006.html")));
 }
 
 TEST(SheetWrites, TwoRunsIntoOneFolderKeepEverySheet) {
