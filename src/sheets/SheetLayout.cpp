@@ -15,26 +15,26 @@ constexpr int kLabelGap = 2;
 
 }  // namespace
 
-TSheetLayout::TSheetLayout(const TLayoutSpec& spec) : spec_(spec) {
-    spec_.divX = std::max(spec_.divX, 1);
-    spec_.divY = std::max(spec_.divY, 1);
-    spec_.labelLines = std::max(spec_.labelLines, 0);
-    spec_.labelLineHeight = std::max(spec_.labelLineHeight, 0);
-    spec_.captionHeight = std::max(spec_.captionHeight, 0);
+TSheetLayout::TSheetLayout(const TLayoutParams& params) : params_(params) {
+    params_.divX = std::max(params_.divX, 1);
+    params_.divY = std::max(params_.divY, 1);
+    params_.labelLines = std::max(params_.labelLines, 0);
+    params_.labelLineHeight = std::max(params_.labelLineHeight, 0);
+    params_.captionHeight = std::max(params_.captionHeight, 0);
     int captionBand = 0;
-    if (!spec_.overlay) {
+    if (!params_.overlay) {
         // However tall the caption's font, every row of cells keeps at least one pixel.
         captionBand =
-            std::clamp(spec_.captionHeight, 0, std::max(spec_.sheetHeight - spec_.divY, 0));
+            std::clamp(params_.captionHeight, 0, std::max(params_.sheetHeight - params_.divY, 0));
     }
-    gridTop_ = spec_.captionTop ? captionBand : 0;
-    cellWidth_ = spec_.sheetWidth / spec_.divX;
-    cellHeight_ = (spec_.sheetHeight - captionBand) / spec_.divY;
+    gridTop_ = params_.captionTop ? captionBand : 0;
+    cellWidth_ = params_.sheetWidth / params_.divX;
+    cellHeight_ = (params_.sheetHeight - captionBand) / params_.divY;
     pictureHeight_ = cellHeight_;
-    if (!spec_.overlay && spec_.labelLines > 0) {
+    if (!params_.overlay && params_.labelLines > 0) {
         // The picture ends where the label's box begins: the label's lines and the gap above
         // the cell's last row.
-        const int band = spec_.labelLines * spec_.labelLineHeight + kLabelGap + 1;
+        const int band = params_.labelLines * params_.labelLineHeight + kLabelGap + 1;
         pictureHeight_ = std::max(cellHeight_ - band, 0);
     }
 }
@@ -52,14 +52,14 @@ Rect TSheetLayout::PictureArea(int row, int column) const {
 }
 
 Rect TSheetLayout::PictureRect(int row, int column, const TFitBounds& fitted) const {
-    Rect r = zorvik::PictureRect(row, column, cellWidth_, cellHeight_, fitted, spec_.space);
+    Rect r = zorvik::PictureRect(row, column, cellWidth_, cellHeight_, fitted, params_.space);
     r.top += gridTop_;
     r.bottom += gridTop_;
     return r;
 }
 
 Rect TSheetLayout::Label(int row, int column) const {
-    return LabelBand(Cell(row, column), spec_.labelLines, spec_.labelLineHeight);
+    return LabelBand(Cell(row, column), params_.labelLines, params_.labelLineHeight);
 }
 
 Rect LabelBand(const Rect& cell, int lines, int lineHeight) {
@@ -68,29 +68,29 @@ Rect LabelBand(const Rect& cell, int lines, int lineHeight) {
 }
 
 Rect TSheetLayout::Caption() const {
-    const int height = spec_.captionHeight;
-    if (spec_.captionTop) return {0, 0, spec_.sheetWidth, height};
-    return {0, spec_.sheetHeight - height, spec_.sheetWidth, spec_.sheetHeight};
+    const int height = params_.captionHeight;
+    if (params_.captionTop) return {0, 0, params_.sheetWidth, height};
+    return {0, params_.sheetHeight - height, params_.sheetWidth, params_.sheetHeight};
 }
 
 TSheetLayout SheetLayout(const TSheetOptions& options, int labelLines) {
     TSheetOptions o = options;
     o.Clamp();
-    TLayoutSpec spec;
-    spec.sheetWidth = o.SheetWidth();
-    spec.sheetHeight = o.SheetHeight();
-    spec.divX = o.divX;
-    spec.divY = o.divY;
-    spec.space = o.space;
+    TLayoutParams params;
+    params.sheetWidth = o.SheetWidth();
+    params.sheetHeight = o.SheetHeight();
+    params.divX = o.divX;
+    params.divY = o.divY;
+    params.space = o.space;
     if (o.showFileName) {
-        spec.labelLines = labelLines;
+        params.labelLines = labelLines;
         // A label's height is its font's, whatever its text (ascent plus descent of the face).
-        spec.labelLineHeight = MeasureText(o.nameFont, "").cy;
+        params.labelLineHeight = MeasureText(o.nameFont, "").cy;
     }
-    if (!o.captionText.empty()) spec.captionHeight = MeasureText(o.captionFont, o.captionText).cy;
-    spec.captionTop = o.captionTop;
-    spec.overlay = o.overlayLabels;
-    return TSheetLayout(spec);
+    if (!o.captionText.empty()) params.captionHeight = MeasureText(o.captionFont, o.captionText).cy;
+    params.captionTop = o.captionTop;
+    params.overlay = o.overlayLabels;
+    return TSheetLayout(params);
 }
 
 }  // namespace zorvik

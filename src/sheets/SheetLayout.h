@@ -18,7 +18,7 @@
 namespace zorvik {
 
 // What the layout depends on: the sheet, the grid, and how tall the labels and the caption are.
-struct TLayoutSpec {
+struct TLayoutParams {
     int sheetWidth = 640;
     int sheetHeight = 480;
     int divX = 8;
@@ -34,9 +34,9 @@ struct TLayoutSpec {
 class TSheetLayout {
 public:
     // The sizes must be positive and divX, divY at least 1 (TSheetOptions::Clamp holds them so).
-    explicit TSheetLayout(const TLayoutSpec& spec);
+    explicit TSheetLayout(const TLayoutParams& params);
 
-    const TLayoutSpec& Spec() const { return spec_; }
+    const TLayoutParams& Params() const { return params_; }
     int CellWidth() const { return cellWidth_; }
     int CellHeight() const { return cellHeight_; }
     // The size of the area a picture is fitted into: the whole cell, or the cell above its
@@ -61,7 +61,7 @@ public:
     Rect Caption() const;
 
 private:
-    TLayoutSpec spec_;
+    TLayoutParams params_;
     int gridTop_ = 0;
     int cellWidth_ = 0;
     int cellHeight_ = 0;

@@ -27,9 +27,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 // The whole extent of a cell as TSheetLayout::Cell gives it (its last column and row included).
 Rect Extent(const Rect& cell) { return {cell.left, cell.top, cell.right + 1, cell.bottom + 1}; }
 
-TLayoutSpec Spec(int width, int height, int divX, int divY, int labelLines, int captionHeight,
-                 bool captionTop, bool overlay) {
-    TLayoutSpec s;
+TLayoutParams Params(int width, int height, int divX, int divY, int labelLines, int captionHeight,
+                     bool captionTop, bool overlay) {
+    TLayoutParams s;
     s.sheetWidth = width;
     s.sheetHeight = height;
     s.divX = divX;
@@ -45,13 +45,13 @@ TLayoutSpec Spec(int width, int height, int divX, int divY, int labelLines, int 
 TEST(SheetLayout, RectanglesOfACell) {
     struct Case {
         const char* name;
-        TLayoutSpec spec;
+        TLayoutParams params;
         int row, column;
         Rect cell, area, label, caption;
     };
     const Case cases[] = {
         {"no labels, no caption: the designed cells",
-         Spec(640, 480, 8, 6, 0, 0, true, false),
+         Params(640, 480, 8, 6, 0, 0, true, false),
          5,
          7,
          {560, 400, 639, 479},
@@ -59,7 +59,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {560, 477, 639, 477},
          {0, 0, 640, 0}},
         {"a remainder stays outside the cells",
-         Spec(1024, 768, 3, 7, 0, 0, true, false),
+         Params(1024, 768, 3, 7, 0, 0, true, false),
          6,
          2,
          {682, 654, 1022, 762},
@@ -67,7 +67,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {682, 760, 1022, 760},
          {0, 0, 1024, 0}},
         {"one label line: the picture ends where the label begins",
-         Spec(640, 480, 8, 6, 1, 0, true, false),
+         Params(640, 480, 8, 6, 1, 0, true, false),
          0,
          0,
          {0, 0, 79, 79},
@@ -75,7 +75,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {0, 64, 79, 77},
          {0, 0, 640, 0}},
         {"two label lines",
-         Spec(640, 480, 8, 6, 2, 0, true, false),
+         Params(640, 480, 8, 6, 2, 0, true, false),
          1,
          1,
          {80, 80, 159, 159},
@@ -83,7 +83,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {80, 131, 159, 157},
          {0, 0, 640, 0}},
         {"a caption at the top: the grid starts under it",
-         Spec(640, 480, 8, 6, 1, 20, true, false),
+         Params(640, 480, 8, 6, 1, 20, true, false),
          0,
          0,
          {0, 20, 79, 95},
@@ -91,7 +91,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {0, 80, 79, 93},
          {0, 0, 640, 20}},
         {"a caption at the top, the last cell",
-         Spec(640, 480, 8, 6, 1, 20, true, false),
+         Params(640, 480, 8, 6, 1, 20, true, false),
          5,
          7,
          {560, 400, 639, 475},
@@ -99,7 +99,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {560, 460, 639, 473},
          {0, 0, 640, 20}},
         {"a caption at the bottom: the grid ends over it",
-         Spec(640, 480, 8, 6, 1, 20, false, false),
+         Params(640, 480, 8, 6, 1, 20, false, false),
          5,
          7,
          {560, 380, 639, 455},
@@ -107,7 +107,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {560, 440, 639, 453},
          {0, 460, 640, 480}},
         {"overlaid: the designed cells under the label and the caption",
-         Spec(640, 480, 8, 6, 1, 20, false, true),
+         Params(640, 480, 8, 6, 1, 20, false, true),
          5,
          7,
          {560, 400, 639, 479},
@@ -115,7 +115,7 @@ TEST(SheetLayout, RectanglesOfACell) {
          {560, 464, 639, 477},
          {0, 460, 640, 480}},
         {"a label taller than its cell leaves no room for the picture",
-         Spec(640, 480, 16, 16, 3, 0, true, false),
+         Params(640, 480, 16, 16, 3, 0, true, false),
          0,
          0,
          {0, 0, 39, 29},
@@ -125,7 +125,7 @@ TEST(SheetLayout, RectanglesOfACell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TSheetLayout layout(c.spec);
+        const TSheetLayout layout(c.params);
         EXPECT_EQ(layout.Cell(c.row, c.column), c.cell);
         EXPECT_EQ(layout.PictureArea(c.row, c.column), c.area);
         EXPECT_EQ(layout.PictureAreaWidth(), c.area.Width());
@@ -134,13 +134,13 @@ TEST(SheetLayout, RectanglesOfACell) {
         EXPECT_EQ(layout.Caption(), c.caption);
     }
     // The picture rectangle moves with the grid; the space insets it as designed.
-    const TSheetLayout top(Spec(640, 480, 8, 6, 1, 20, true, false));
+    const TSheetLayout top(Params(640, 480, 8, 6, 1, 20, true, false));
     EXPECT_EQ(top.PictureRect(1, 1, {0, 10, 80, 60}), (Rect{80, 106, 160, 166}));
-    TLayoutSpec spaced = Spec(640, 480, 8, 6, 0, 0, true, false);
+    TLayoutParams spaced = Params(640, 480, 8, 6, 0, 0, true, false);
     spaced.space = 2;
     EXPECT_EQ(TSheetLayout(spaced).PictureRect(0, 0, {0, 10, 80, 60}), (Rect{2, 12, 76, 66}));
     // A caption taller than the sheet still leaves every row of cells a pixel.
-    const TSheetLayout huge(Spec(640, 480, 8, 6, 1, 1000, false, false));
+    const TSheetLayout huge(Params(640, 480, 8, 6, 1, 1000, false, false));
     EXPECT_EQ(huge.CellHeight(), 1);
     EXPECT_EQ(huge.PictureAreaHeight(), 0);
 }
@@ -148,45 +148,46 @@ TEST(SheetLayout, RectanglesOfACell) {
 // Whatever the sheet, grid, labels and caption: equal cells side by side inside the sheet, none
 // under the caption, and in each the picture area above the label band.
 TEST(SheetLayout, NothingLiesUnderTheCaptionOrTheLabels) {
-    std::vector<TLayoutSpec> specs;
+    std::vector<TLayoutParams> cases;
     for (const TSheetSize& size : kSheetSizes) {
         for (const int divX : {2, 3, 16}) {
             for (const int divY : {2, 7, 16}) {
                 for (const int lines : {0, 1, 2}) {
                     for (const int caption : {0, 14, 61}) {
                         for (const bool top : {true, false})
-                            specs.push_back(Spec(size.width, size.height, divX, divY, lines,
-                                                 caption, top, false));
+                            cases.push_back(Params(size.width, size.height, divX, divY, lines,
+                                                   caption, top, false));
                     }
                 }
             }
         }
     }
-    for (const TLayoutSpec& spec : specs) {
-        const TSheetLayout l(spec);
-        SCOPED_TRACE(std::to_string(spec.sheetWidth) + "x" + std::to_string(spec.sheetHeight) +
-                     " at " + std::to_string(spec.divX) + "x" + std::to_string(spec.divY) +
-                     ", label lines " + std::to_string(spec.labelLines) + ", caption " +
-                     std::to_string(spec.captionHeight) + (spec.captionTop ? " top" : " bottom"));
-        const int band = spec.captionHeight;
+    for (const TLayoutParams& params : cases) {
+        const TSheetLayout l(params);
+        SCOPED_TRACE(std::to_string(params.sheetWidth) + "x" + std::to_string(params.sheetHeight) +
+                     " at " + std::to_string(params.divX) + "x" + std::to_string(params.divY) +
+                     ", label lines " + std::to_string(params.labelLines) + ", caption " +
+                     std::to_string(params.captionHeight) +
+                     (params.captionTop ? " top" : " bottom"));
+        const int band = params.captionHeight;
         const Rect first = l.Cell(0, 0);
-        const Rect last = l.Cell(spec.divY - 1, spec.divX - 1);
+        const Rect last = l.Cell(params.divY - 1, params.divX - 1);
         ASSERT_EQ(first.left, 0);
-        ASSERT_EQ(first.top, spec.captionTop ? band : 0);
-        ASSERT_LE(last.right, spec.sheetWidth - 1);
-        ASSERT_LE(last.bottom, spec.sheetHeight - 1 - (spec.captionTop ? 0 : band));
+        ASSERT_EQ(first.top, params.captionTop ? band : 0);
+        ASSERT_LE(last.right, params.sheetWidth - 1);
+        ASSERT_LE(last.bottom, params.sheetHeight - 1 - (params.captionTop ? 0 : band));
         ASSERT_EQ(l.Cell(0, 1).left, first.right + 1);
         ASSERT_EQ(l.Cell(1, 0).top, first.bottom + 1);
         ASSERT_FALSE(Overlap(Extent(first), l.Caption()));
         ASSERT_FALSE(Overlap(Extent(last), l.Caption()));
-        const Rect area = l.PictureArea(spec.divY - 1, spec.divX - 1);
-        const Rect label = l.Label(spec.divY - 1, spec.divX - 1);
+        const Rect area = l.PictureArea(params.divY - 1, params.divX - 1);
+        const Rect label = l.Label(params.divY - 1, params.divX - 1);
         ASSERT_EQ(area.top, last.top);
-        if (spec.labelLines == 0) {
+        if (params.labelLines == 0) {
             ASSERT_EQ(area, Extent(last));
             continue;
         }
-        ASSERT_EQ(label.Height(), spec.labelLines * 13);
+        ASSERT_EQ(label.Height(), params.labelLines * 13);
         ASSERT_FALSE(Overlap(area, label));
         // Two label lines in the smallest cells leave no room for a picture at all.
         ASSERT_GE(area.Height(), 0);
@@ -201,8 +202,8 @@ TEST(SheetLayout, MeasuresTheLabelsAndTheCaptionOfTheOptions) {
     const int line = MeasureText(o.nameFont, "").cy;
     ASSERT_GT(line, 0);
     TSheetLayout l = SheetLayout(o);
-    EXPECT_EQ(l.Spec().labelLines, 1);
-    EXPECT_EQ(l.Spec().labelLineHeight, line);
+    EXPECT_EQ(l.Params().labelLines, 1);
+    EXPECT_EQ(l.Params().labelLineHeight, line);
     EXPECT_EQ(l.CellHeight(), 80);
     EXPECT_EQ(l.PictureAreaHeight(), 80 - line - 3);
     EXPECT_EQ(SheetLayout(o, 2).PictureAreaHeight(), 80 - 2 * line - 3);
