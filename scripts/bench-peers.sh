@@ -10,8 +10,8 @@
 # Environment: RUNS, SETS (default "jpg48 mixed96"), PEERS (a regex of peer variants, default
 #   the libvips pipeline and ImageMagick with its read-size hint; gm-label adds GraphicsMagick),
 #   ZORVIK_VARIANTS (default "default nearest jobs1 djpeg": the default drawing, the designed one
-#   with --nearest --no-elide-labels, one core, and djpeg of the same files), BASELINE_CLI
-#   (another zorvik-cli, e.g. an older build, timed as variant "baseline").
+#   with --nearest --no-elide-labels --overlay-labels, one core, and djpeg of the same files),
+#   BASELINE_CLI (another zorvik-cli, e.g. an older build, timed as variant "baseline").
 # The machine may be shared: only ratios measured in one sitting mean anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,7 +63,7 @@ for set in $SETS; do
         case $v in
             default) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" "${files[@]}") ;;
             baseline) read -r s r < <(time_runs "zorvik-$v" "$BASELINE_CLI" "${job[@]}" "${files[@]}") ;;
-            nearest) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --nearest --no-elide-labels "${files[@]}") ;;
+            nearest) read -r s r < <(time_runs "zorvik-$v" "$CLI" "${job[@]}" --nearest --no-elide-labels --overlay-labels "${files[@]}") ;;
             jobs1) read -r s r < <(time_runs "zorvik-$v" taskset -c 0 "$CLI" "${job[@]}" --jobs 1 "${files[@]}") ;;
             djpeg)
                 # the floor for one core: decoding the same JPEGs one after the other

@@ -3,8 +3,9 @@
 # make demo runs this after the build: writes small sample pictures of our own (JPEG, PNG, BMP,
 # landscape and portrait, a PNG with a transparent colour, names with spaces, non-ASCII letters
 # and emoji, a name too long for its cell, a picture of fine lines) and makes sheets with HTML
-# pages of them into demo-out/: drawn as by default (smoothly scaled, long names shortened) and
-# as designed (the nearest pixel, long names running on).
+# pages of them into demo-out/: drawn as by default (smoothly scaled, long names shortened, each
+# label in a band under its picture and the caption in a band of its own) and as designed (the
+# nearest pixel, long names running on, labels and caption over the pictures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${BUILD_DIR:-build}"
@@ -26,10 +27,12 @@ mkdir -p demo-out/home demo-out/sheets
   --space 1 --background '#f4f0e8' --caption "Zorvik demo" --caption-position bottom \
   --prefix demo demo-out/pictures/*
 # The same pictures drawn as designed: by the nearest pixel (the fine lines turn solid or into
-# moire), long names running on over the next cells.
+# moire), long names running on over the next cells, labels over the pictures' bottoms and the
+# caption over the lower row.
 "$CLI" make --home demo-out/home --out demo-out/sheets --size 800x600 --grid 3x2 --space 1 \
   --background '#f4f0e8' --caption "Zorvik demo: nearest pixel, as designed" \
-  --caption-position bottom --nearest --no-elide-labels --prefix designed demo-out/pictures/*
+  --caption-position bottom --nearest --no-elide-labels --overlay-labels --prefix designed \
+  demo-out/pictures/*
 "$CLI" view --home demo-out/home --size 800x600 --grid 3x2 --at 0 -o demo-out/view.ppm \
   demo-out/pictures/* >/dev/null
 
@@ -51,7 +54,8 @@ echo "  open demo-out/sheets/demo-00000.html in a web browser (Next and Back lin
 echo "  pages; click a picture on a sheet to open it),"
 echo "  or look at demo-out/sheets/demo-*.jpg directly."
 echo "demo-out/sheets/designed-*.jpg are the same sheets drawn as designed (--nearest"
-echo "--no-elide-labels): compare the fine lines and the long name."
+echo "--no-elide-labels --overlay-labels): compare the fine lines, the long name and where the"
+echo "labels and the caption go."
 echo "The View Only sheet of the same pictures is demo-out/view.ppm; the samples are in"
 echo "demo-out/pictures/."
 echo "The plug-in world's sheet (GIF, TIFF and WebP too) is demo-out/susie-sheets/susie-00000.jpg."

@@ -20,8 +20,9 @@
 // when it differs from its default: smooth=0 (pictures drawn by the nearest rule), autoorient=0
 // (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
 // applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
-// (file-name labels wider than their cell not shortened), plugins-in-process=1 (the Susie plug-ins
-// run in the program instead of sandboxed helpers).
+// (file-name labels wider than their cell not shortened), overlaylabels=1 (labels and caption
+// drawn over the pictures, as designed, instead of in bands of their own), plugins-in-process=1
+// (the Susie plug-ins run in the program instead of sandboxed helpers).
 #include <string>
 
 #include "platform/StringList.h"

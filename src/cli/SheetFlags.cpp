@@ -151,6 +151,12 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
               "Shorten a label wider than its cell in the middle, keeping the extension (the "
               "default)",
               "Let a label wider than its cell run on over the next cells", elide_);
+    AddSwitch(command, "--overlay-labels", "--no-overlay-labels",
+              "Draw the file-name labels and the caption over the pictures, each picture fitted "
+              "into its whole cell, as designed",
+              "Keep a band under each picture for its label and a band of the sheet for the "
+              "caption (the default)",
+              overlay_);
     command
         .add_option("--background", background_,
                     "Sheet background COLOR: #rgb, #rrggbb, rgb(r,g,b), a CSS name or a decimal "
@@ -222,6 +228,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
     if (const auto v = elide_.Value()) o.elideLabels = *v;
+    if (const auto v = overlay_.Value()) o.overlayLabels = *v;
     if (const auto v = smooth_.Value()) o.smooth = *v;
     look_.Apply(o);
     if (!jobs_.empty()) o.jobs = ParseIntOrUsageError(jobs_, 1, 256, "--jobs");

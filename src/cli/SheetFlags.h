@@ -81,7 +81,7 @@ private:
     bool recursive_ = false;
     bool hidden_ = false;
     TPluginFlags plugins_;
-    Switch names_, elide_, html_, gray_, smooth_;
+    Switch names_, elide_, overlay_, html_, gray_, smooth_;
     TLookFlags look_;
     CLI::Option* prefixOption_ = nullptr;
     CLI::Option* captionOption_ = nullptr;

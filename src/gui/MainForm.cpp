@@ -180,7 +180,10 @@ void TMainForm::BuildControls() {
     ShowFileName = new QCheckBox("Show FileName", SettingsPanel);
     ShowFileName->setGeometry(16, 72, 120, 17);
     ShowFileName->setChecked(true);
-    connect(ShowFileName, &QCheckBox::clicked, this, &TMainForm::ShowFileNameClick);
+    connect(ShowFileName, &QCheckBox::clicked, this, [this] {
+        ShowFileNameClick();
+        UpdateCounts();  // the label band comes and goes with the labels
+    });
     Space = new QSlider(Qt::Horizontal, SettingsPanel);
     Space->setGeometry(64, 88, 78, 25);
     Space->setRange(0, 3);
@@ -299,6 +302,8 @@ void TMainForm::BuildMenus() {
     Top1->setChecked(true);
     SmoothScaling1 = PanelPopupMenu->addAction("&Smooth Scaling");
     ElideLabels1 = PanelPopupMenu->addAction("Shorten &Long File Names");
+    OverlayLabels1 = PanelPopupMenu->addAction("Labels and Caption &over Pictures");
+    OverlayLabels1->setCheckable(true);
     AutoRotate1 = PanelPopupMenu->addAction("Auto-&Rotate Photos");
     ColorProfiles1 = PanelPopupMenu->addAction("Color &Profiles");
     BlendAlpha1 = PanelPopupMenu->addAction("&Transparency over Background");
@@ -318,6 +323,8 @@ void TMainForm::BuildMenus() {
     connect(Bottom1, &QAction::triggered, this, &TMainForm::Bottom1Click);
     // The thumbnail window's label follows at once.
     connect(ElideLabels1, &QAction::triggered, this, [this] { ShowFileNameClick(); });
+    // The thumbnail window is one cell of the layout: it follows the labels and the caption.
+    connect(OverlayLabels1, &QAction::triggered, this, &TMainForm::UpdateCounts);
     PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
@@ -369,6 +376,7 @@ TSheetOptions TMainForm::Options() const {
     o.nameFont = FNameFont;
     o.smooth = SmoothScaling1->isChecked();
     o.elideLabels = ElideLabels1->isChecked();
+    o.overlayLabels = OverlayLabels1->isChecked();
     o.pluginsInProcess = PluginsInProcess1->isChecked();
     o.autoOrient = AutoRotate1->isChecked();
     o.colorManage = ColorProfiles1->isChecked();
@@ -408,6 +416,7 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     Bottom1->setChecked(!o.captionTop);
     SmoothScaling1->setChecked(o.smooth);
     ElideLabels1->setChecked(o.elideLabels);
+    OverlayLabels1->setChecked(o.overlayLabels);
     PluginsInProcess1->setChecked(o.pluginsInProcess);
     AutoRotate1->setChecked(o.autoOrient);
     ColorProfiles1->setChecked(o.colorManage);
@@ -510,7 +519,7 @@ void TMainForm::UpdateCounts() {
     FitCountLabel(ImageCountLabel);
     FitCountLabel(FileCountLabel);
     FPageCount = counts.pageCount;
-    if (Thumb) Thumb->SetCellSize(counts.thumbWidth, counts.thumbHeight);
+    if (Thumb) Thumb->SetCellSize(counts.thumbWidth, counts.thumbHeight, counts.thumbPictureHeight);
     Button1->setEnabled(counts.makeEnabled);
     Button2->setEnabled(counts.viewOnlyEnabled);
     ShowFileName->setEnabled(counts.showFileNameEnabled);

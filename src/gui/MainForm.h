@@ -119,6 +119,8 @@ public:
     QAction* Bottom1;
     QAction* SmoothScaling1;  // pictures drawn by area averaging (not stored in the design's lines)
     QAction* ElideLabels1;    // labels wider than their cell shortened in the middle
+    // Labels and caption drawn over the pictures, as designed (off: in bands of their own).
+    QAction* OverlayLabels1;
     // How pictures are shown, beyond the design too: upright by their Exif orientation, colour
     // profiles applied, alpha channels over the background.
     QAction* AutoRotate1;

@@ -40,9 +40,13 @@ void TMainForm::FilenameBackGroundColor1Click() {
 void TMainForm::CaptionText1Click() {
     // Cancel returns the empty default: it removes the caption.
     FCaptionText = InputBox(questions_, "Input Caption", "Caption", "");
+    UpdateCounts();  // the caption's band changes the cells
 }
 
-void TMainForm::CaptionFont1Click() { questions_.ChooseFont(FCaptionFont); }
+void TMainForm::CaptionFont1Click() {
+    questions_.ChooseFont(FCaptionFont);
+    UpdateCounts();
+}
 
 void TMainForm::Top1Click() {
     Top1->setChecked(true);

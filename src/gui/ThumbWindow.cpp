@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QWindow>
+#include <algorithm>
 
 #include "gui/BitmapImage.h"
 #include "gui/ScreenPlace.h"
@@ -64,10 +65,13 @@ bool TThumb::StaysOnTop() const {
                   : windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-void TThumb::SetCellSize(int width, int height) {
-    const bool changed = width != cellWidth_ || height != cellHeight_;
+void TThumb::SetCellSize(int width, int height, int pictureHeight) {
+    pictureHeight = std::clamp(pictureHeight, 0, height);
+    const bool changed =
+        width != cellWidth_ || height != cellHeight_ || pictureHeight != pictureHeight_;
     cellWidth_ = width;
     cellHeight_ = height;
+    pictureHeight_ = pictureHeight;
     setFixedSize(width, height);
     Panel1->setGeometry(0, 0, width, height);
     // Qt sends no resize event to a hidden window; the fit runs on every change of the cell.
@@ -84,7 +88,12 @@ void TThumb::ShowPlaced(const Bitmap& picture, const TFitBounds& fitted) {
 
 void TThumb::FormResize() {
     TFitBounds b = Fitted();
-    if (!FitPicture(picture_.Width(), picture_.Height(), cellWidth_, cellHeight_, b)) return;
+    if (picture_.Empty()) return;
+    if (pictureHeight_ <= 0) {
+        b = {};  // the label band takes the whole cell, as on the sheet
+    } else if (!FitPicture(picture_.Width(), picture_.Height(), cellWidth_, pictureHeight_, b)) {
+        return;
+    }
     SetImage1Bounds(b);
     PlaceLabel();
 }

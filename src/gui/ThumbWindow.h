@@ -28,11 +28,14 @@ public:
     // Whether the window stays on top now: always, except while a modal window is shown.
     bool StaysOnTop() const;
 
-    // The fit area: one cell. The window is made that size; where the window manager keeps it
-    // larger, the fit still uses this size.
-    void SetCellSize(int width, int height);
+    // One cell of the sheet. The window is made that size; where the window manager keeps it
+    // larger, the fit still uses this size. The picture is fitted into the cell's top
+    // pictureHeight rows (the cell above its label band; the whole cell when not given).
+    void SetCellSize(int width, int height, int pictureHeight);
+    void SetCellSize(int width, int height) { SetCellSize(width, height, height); }
     int CellWidth() const { return cellWidth_; }
     int CellHeight() const { return cellHeight_; }
+    int PictureHeight() const { return pictureHeight_; }
 
     // The cell picture (Image1's picture).
     Bitmap& Picture() { return picture_; }
@@ -70,6 +73,7 @@ private:
     Bitmap picture_;
     int cellWidth_ = 104;
     int cellHeight_ = 43;
+    int pictureHeight_ = 43;
     std::set<const QWidget*> modals_;  // modal windows shown now
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "picturelist/Counts.h"
 
+#include "sheets/SheetLayout.h"
+
 namespace zorvik {
 
 TCounts ComputeCounts(const TPictureList& list, const TSheetOptions& options) {
@@ -11,8 +13,11 @@ TCounts ComputeCounts(const TPictureList& list, const TSheetOptions& options) {
     counts.pageCount = clamped.PageCount(n);
     counts.imageCountText = std::to_string(n) + " Images";
     counts.fileCountText = std::to_string(counts.pageCount) + " Files";
-    counts.thumbWidth = clamped.CellWidth();
-    counts.thumbHeight = clamped.CellHeight();
+    // One cell as the sheets lay it out, and in it the area the picture is fitted into.
+    const TSheetLayout layout = SheetLayout(clamped);
+    counts.thumbWidth = layout.CellWidth();
+    counts.thumbHeight = layout.CellHeight();
+    counts.thumbPictureHeight = layout.PictureAreaHeight();
     counts.makeEnabled = n > 0 && !clamped.outputFolder.empty();
     counts.viewOnlyEnabled = n > 0;
     counts.showFileNameEnabled = list.ItemIndex() != -1;

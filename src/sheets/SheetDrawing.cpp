@@ -20,28 +20,27 @@ Rect PictureRect(int row, int column, int cellWidth, int cellHeight, const TFitB
             top + fitted.top + fitted.height - 2 * space};
 }
 
-void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& cell,
+void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& label,
                        TColor backColor, bool elide) {
     std::string text = ExtractFileName(fileName);
-    // A name that fits keeps its text and place; one that does not is shortened to the cell.
-    if (elide) text = ElideMiddle(text, cell.right - cell.left, canvas.font);
+    // A name that fits keeps its text and place; one that does not is shortened to the band.
+    if (elide) text = ElideMiddle(text, label.right - label.left, canvas.font);
     const TextSize size = canvas.TextExtent(text);
-    int x = cell.left + (cell.right - cell.left - size.cx) / 2;
-    if (x < cell.left) x = cell.left;
-    const int y = cell.bottom - size.cy - 2;
+    int x = label.left + (label.right - label.left - size.cx) / 2;
+    if (x < label.left) x = label.left;
+    const int y = label.top;
     canvas.brushColor = backColor;
     canvas.font.color = clBlack;
     canvas.TextOut(x, y, text);
 }
 
-void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, bool top,
+void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, const Rect& band,
                  TColor boxColor) {
     canvas.font = font;
     const TextSize size = canvas.TextExtent(text);
-    const int x = (canvas.Target().Width() - size.cx) / 2;
-    const int y = top ? 0 : canvas.Target().Height() - size.cy;
+    const int x = band.left + (band.Width() - size.cx) / 2;
     canvas.brushColor = boxColor;
-    canvas.TextOut(x, y, text);
+    canvas.TextOut(x, band.top, text);
 }
 
 }  // namespace zorvik

@@ -15,15 +15,16 @@ Rect CellRect(int row, int column, int cellWidth, int cellHeight);
 // and top and by twice space on the right and bottom.
 Rect PictureRect(int row, int column, int cellWidth, int cellHeight, const TFitBounds& fitted,
                  int space);
-// The bare name of fileName centred at the cell's bottom (never left of the cell), two pixels
-// above its bottom, in black on an opaque box of backColor, in the canvas's current font. elide:
-// a name wider than the cell is shortened in its middle to fit (platform/LabelElision);
-// otherwise it runs on to the right, over the next cells.
-void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& cell,
+// The bare name of fileName at the top of its label band (TSheetLayout::Label), centred on the
+// band's width but never left of it, in black on an opaque box of backColor, in the canvas's
+// current font. elide: a name wider than the band is shortened in its middle to fit
+// (platform/LabelElision); otherwise it runs on to the right, over the next cells.
+void DrawFileNameLabel(const std::string& fileName, Canvas& canvas, const Rect& label,
                        TColor backColor, bool elide = false);
-// The caption centred on the sheet's width (x not limited), at the top edge or touching the
-// bottom edge, in font (with its colour) on a box of boxColor.
-void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, bool top,
+// The caption at the top of its band (TSheetLayout::Caption), centred on the band's width (x not
+// limited: a caption wider than the sheet is cut at both edges), in font (with its colour) on a
+// box of boxColor.
+void DrawCaption(Canvas& canvas, const std::string& text, const Font& font, const Rect& band,
                  TColor boxColor);
 
 }  // namespace zorvik

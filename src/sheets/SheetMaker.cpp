@@ -51,17 +51,17 @@ TSheetMaker::TSheetMaker(const TSheetOptions& options, StringList pictures, Pict
     : options_(options),
       pictures_(std::move(pictures)),
       loader_(std::move(loader)),
-      callbacks_(std::move(callbacks)) {
+      callbacks_(std::move(callbacks)),
+      layout_(SheetLayout(options)) {
     options_.Clamp();
     if (!loader_) loader_ = BuiltInPictureLoader();
 }
 
 std::pair<int, int> TSheetMaker::DrawSize(int width, int height) const {
     TFitBounds fitted;
-    if (!FitPicture(width, height, options_.CellWidth(), options_.CellHeight(), fitted))
+    if (!FitPicture(width, height, layout_.PictureAreaWidth(), layout_.PictureAreaHeight(), fitted))
         return {0, 0};
-    const Rect r =
-        PictureRect(0, 0, options_.CellWidth(), options_.CellHeight(), fitted, options_.space);
+    const Rect r = layout_.PictureRect(0, 0, fitted);
     return {std::max(r.Width(), 0), std::max(r.Height(), 0)};
 }
 
@@ -155,8 +155,6 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     if (sheet_.Width() != width || sheet_.Height() != height || sheet_.BitCount() != 24) {
         sheet_ = Bitmap(width, height, 24);
     }
-    const int cellWidth = options_.CellWidth();
-    const int cellHeight = options_.CellHeight();
     const int cells = options_.CellsPerSheet();
     const std::string& folder = options_.outputFolder;
 
@@ -186,17 +184,24 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
         // copies it one to one.
         cell_ = feed_->Next();
         if (cell_.Failed()) unread_.push_back({start + n, fileName, cell_.failure});
-        FitPicture(cell_.width, cell_.height, cellWidth, cellHeight, fitted_);
+        if (layout_.PictureAreaHeight() > 0) {
+            FitPicture(cell_.width, cell_.height, layout_.PictureAreaWidth(),
+                       layout_.PictureAreaHeight(), fitted_);
+        } else {
+            fitted_ = {};  // the label band takes the whole cell: no room for a picture
+        }
         if (callbacks_.placed) callbacks_.placed(cell_, fitted_, fileName);
 
-        const Rect cell = CellRect(row, column, cellWidth, cellHeight);
+        const Rect cell = layout_.Cell(row, column);
         canvas.brushColor = clBlack;
         canvas.FrameRect(cell);
-        canvas.StretchDraw(PictureRect(row, column, cellWidth, cellHeight, fitted_, options_.space),
-                           cell_.picture);
+        canvas.StretchDraw(layout_.PictureRect(row, column, fitted_), cell_.picture);
+        // The map area covers the whole cell, label band included.
         if (write) AddHtmlArea(html_, cell, RelativePath(folder, fileName));
-        if (options_.showFileName)
-            DrawFileNameLabel(fileName, canvas, cell, options_.nameBackColor, options_.elideLabels);
+        if (options_.showFileName) {
+            DrawFileNameLabel(fileName, canvas, layout_.Label(row, column), options_.nameBackColor,
+                              options_.elideLabels);
+        }
         feed_->Drawn();
         if (callbacks_.progress) callbacks_.progress(n + 1, cells);
         // A stop ends the run after the picture in hand: a sheet with cells still to fill is
@@ -206,7 +211,7 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     }
     if (!options_.captionText.empty()) {
         // The caption's box takes the sheet's background colour.
-        DrawCaption(canvas, options_.captionText, options_.captionFont, options_.captionTop,
+        DrawCaption(canvas, options_.captionText, options_.captionFont, layout_.Caption(),
                     options_.backgroundColor);
     }
     if (callbacks_.progress) callbacks_.progress(0, cells);

@@ -16,6 +16,7 @@
 #include "sheets/CancelToken.h"
 #include "sheets/PictureFeed.h"
 #include "sheets/PictureLoader.h"
+#include "sheets/SheetLayout.h"
 #include "sheets/SheetOptions.h"
 #include "sheets/ThumbFit.h"
 
@@ -42,8 +43,9 @@ struct TSheetCallbacks {
     std::function<void(int position, int maximum)> progress;
     // After each picture is read and fitted, in list order: its read (the cell picture as it is
     // drawn into the fitted rectangle, inset by the space, not the whole file; or why it could
-    // not be read, the picture then empty), its fitted rectangle inside a cell-sized area, and
-    // its file name. For the thumbnail window and the front ends' reports.
+    // not be read, the picture then empty), its fitted rectangle inside the cell's picture area
+    // (whose top-left is the cell's: the whole cell, or the cell above its label band), and its
+    // file name. For the thumbnail window and the front ends' reports.
     std::function<void(const TPictureRead& read, const TFitBounds& fitted,
                        const std::string& fileName)>
         placed;
@@ -94,6 +96,8 @@ public:
     // The sheet bitmap, 24 bits, of the selected size: the last sheet drawn.
     const Bitmap& Sheet() const { return sheet_; }
     const TSheetOptions& Options() const { return options_; }
+    // Where the cells, pictures, labels and caption of the sheets go.
+    const TSheetLayout& Layout() const { return layout_; }
     const StringList& Pictures() const { return pictures_; }
     int PageCount() const { return options_.PageCount(static_cast<int>(pictures_.size())); }
 
@@ -119,6 +123,7 @@ private:
     StringList pictures_;
     PictureLoader loader_;
     TSheetCallbacks callbacks_;
+    TSheetLayout layout_;  // where the cells, pictures, labels and caption go
 
     std::unique_ptr<TPictureFeed> feed_;
     Bitmap sheet_;

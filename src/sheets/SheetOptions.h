@@ -63,6 +63,10 @@ struct TSheetOptions {
     // A file-name label wider than its cell is shortened in the middle ("IMG_2024…0042.jpg");
     // off, it runs on over the next cells, as designed.
     bool elideLabels = true;
+    // File-name labels and the caption drawn over the pictures, as designed: each picture fitted
+    // into its whole cell, the grid over the whole sheet. Off, each cell keeps a band for its
+    // label under its picture and the caption has a band of its own (sheets/SheetLayout).
+    bool overlayLabels = false;
     // The Susie plug-ins run in the program itself, as designed, instead of in sandboxed helper
     // processes. Read at start-up, before the plug-ins are loaded; kept in the settings file.
     bool pluginsInProcess = false;
@@ -83,8 +87,6 @@ struct TSheetOptions {
     // Of the selected size (sizeIndex must be in range; call Clamp first).
     int SheetWidth() const;
     int SheetHeight() const;
-    int CellWidth() const { return SheetWidth() / divX; }
-    int CellHeight() const { return SheetHeight() / divY; }
     int CellsPerSheet() const { return divX * divY; }
     // Number of sheets for pictureCount pictures: rounded up, 0 for none.
     int PageCount(int pictureCount) const;

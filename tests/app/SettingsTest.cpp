@@ -545,5 +545,26 @@ TEST(SettingsFile, PictureShowingOptionsAreWrittenOnlyWhenTurnedOff) {
         << "a file without the lines leaves them on";
 }
 
+// Labels and caption get bands of their own by default; "overlaylabels=1" gives the designed
+// drawing over the pictures back, and a file without the line keeps the bands.
+TEST(SettingsFile, OverlaidLabelsAreWrittenOnlyWhenTurnedOn) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    options.overlayLabels = true;
+    StringList lines = SettingsLines(options, TSavedWindowState{});
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[19], "overlaylabels=1");
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_TRUE(loaded.overlayLabels);
+    lines[19] = "overlaylabels=0";
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_FALSE(loaded.overlayLabels);
+    TSheetOptions fresh;
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), fresh, window);
+    EXPECT_FALSE(fresh.overlayLabels);
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -83,6 +83,7 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--sort", "size"},
         {"--caption-position", "middle"},
         {"--html", "--no-html"},
+        {"--overlay-labels", "--no-overlay-labels"},
         {"--caption-font", "Serif:huge"},
         {"--list", s.dir.File("no-such-list.txt")},
         {"--list0", s.dir.File("no-such-list")},
@@ -159,6 +160,42 @@ TEST(ViewCommand, WritesThePpmSheetFromIndexN) {
     }
     const test::CliResult noOutput = test::RunCli(s.Args({"view"}));
     EXPECT_EQ(noOutput.status, 2);
+}
+
+// A caption gets a band of its own: the first cell's frame starts under it. --overlay-labels,
+// or "overlaylabels=1" in the settings file, puts the grid over the whole sheet again, and
+// --no-overlay-labels wins over the file.
+TEST(ViewCommand, TheCaptionHasItsBandUnlessOverlaid) {
+    CliFolder s;
+    const std::string ppm = s.dir.File("sheet.ppm");
+    const auto firstFrameRow = [&](const StringList& flags) {
+        StringList head{"view",         "--grid",  "2x2", "--caption", "Holiday",
+                        "--background", "#00ff00", "-o",  ppm};
+        head.insert(head.end(), flags.begin(), flags.end());
+        const test::CliResult o = test::RunCli(s.Args(head));
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string bytes = ReadFileText(ppm);
+        const size_t header = std::string("P6\n640 480\n255\n").size();
+        EXPECT_EQ(bytes.size(), header + 640u * 480u * 3u);
+        // Column 0 lies left of the centred caption: only the background and frames are there.
+        for (int y = 0; y < 480 && header + 3u * 640u * static_cast<size_t>(y) + 3 <= bytes.size();
+             ++y) {
+            if (bytes.substr(header + 3u * 640u * static_cast<size_t>(y), 3) ==
+                std::string("\0\0\0", 3))
+                return y;
+        }
+        return -1;
+    };
+    const int banded = firstFrameRow({});
+    EXPECT_GT(banded, 8);
+    EXPECT_EQ(firstFrameRow({"--overlay-labels"}), 0);
+    SaveStringsToFile({"136",      "191",      "0",  "0",          "THUMB",
+                       s.out,      "0",        "8",  "6",          "1",
+                       "0",        "1",        "50", "0",          "",
+                       "16777215", "16777215", "0",  "Config End", "overlaylabels=1"},
+                      s.home + "/zorvik.cfg");
+    EXPECT_EQ(firstFrameRow({}), 0);
+    EXPECT_EQ(firstFrameRow({"--no-overlay-labels"}), banded);
 }
 
 TEST(CliHelp, EachVerbDescribesItsFlags) {

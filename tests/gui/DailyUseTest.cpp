@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDialog>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
+#include "sheets/SheetLayout.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 
@@ -198,6 +200,52 @@ TEST_F(DailyUseTest, TheClosedThumbnailComesBackAndShowsPhotosUpright) {
     EXPECT_FALSE(m->Options().blendAlpha);
     EXPECT_FALSE(m->Options().smooth);
     EXPECT_FALSE(m->Options().elideLabels);
+}
+
+// The thumbnail window is one cell as the sheet lays it out: a caption's band makes it lower, and
+// the picture is fitted above the label band while labels are shown in bands of their own.
+// "Labels and Caption over Pictures" gives the designed cell back.
+TEST_F(DailyUseTest, TheThumbnailIsOneCellOfTheLayout) {
+    TempDir pics;
+    const std::string name = pics.File("tall.png");
+    test::WriteFileBytes(name, test::SolidPng(30, 60, 10, 20, 30));
+    m->WMDropFiles({name});
+    m->FList.SetItemIndex(0);
+    m->SyncListBox();
+    m->ListBox1Click();
+    TThumb& thumb = *gui.Thumb;
+    const auto fitsTheLayout = [&] {
+        const TSheetLayout layout = SheetLayout(m->Options());
+        EXPECT_EQ(thumb.CellWidth(), layout.CellWidth());
+        EXPECT_EQ(thumb.CellHeight(), layout.CellHeight());
+        EXPECT_EQ(thumb.PictureHeight(), layout.PictureAreaHeight());
+        // The tall picture takes the whole height of its area, and no more.
+        EXPECT_EQ(thumb.Fitted().top, 0);
+        EXPECT_EQ(thumb.Fitted().height, layout.PictureAreaHeight());
+    };
+    ASSERT_FALSE(m->OverlayLabels1->isChecked());
+    EXPECT_FALSE(m->Options().overlayLabels);
+    fitsTheLayout();
+    EXPECT_EQ(thumb.CellHeight(), 80);
+    EXPECT_LT(thumb.PictureHeight(), 80);
+
+    gui.questions.inputAnswer = "Holiday";
+    m->CaptionText1->trigger();
+    fitsTheLayout();
+    EXPECT_LT(thumb.CellHeight(), 80);
+
+    m->OverlayLabels1->trigger();
+    EXPECT_TRUE(m->Options().overlayLabels);
+    fitsTheLayout();
+    EXPECT_EQ(thumb.CellHeight(), 80);
+    EXPECT_EQ(thumb.PictureHeight(), 80);
+
+    m->OverlayLabels1->trigger();
+    ASSERT_TRUE(m->ShowFileName->isEnabled());
+    m->ShowFileName->click();
+    EXPECT_FALSE(m->Options().showFileName);
+    fitsTheLayout();
+    EXPECT_EQ(thumb.PictureHeight(), thumb.CellHeight());
 }
 
 // A name wider than the thumbnail window is shortened to it, like the labels of a sheet, and

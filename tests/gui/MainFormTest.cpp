@@ -213,17 +213,22 @@ TEST_F(MainFormTest, ThumbnailIsOneCell) {
 TEST_F(MainFormTest, ThumbnailFitsThePictureAndPlacesTheLabel) {
     TThumb& thumb = *gui->Thumb;
     struct Case {
-        int pw, ph, cw, ch;
+        int pw, ph, cw, ch, pictureHeight;
         TFitBounds fitted;
     } cases[] = {
-        {640, 480, 80, 80, {0, 10, 80, 60}},
-        {480, 640, 80, 80, {10, 0, 60, 80}},
-        {800, 800, 80, 60, {10, 0, 60, 60}},
-        {100, 77, 80, 80, {0, 9, 80, 61}},
+        {640, 480, 80, 80, 80, {0, 10, 80, 60}},
+        {480, 640, 80, 80, 80, {10, 0, 60, 80}},
+        {800, 800, 80, 60, 60, {10, 0, 60, 60}},
+        {100, 77, 80, 80, 80, {0, 9, 80, 61}},
+        // Above a label band of 16 rows.
+        {480, 640, 80, 80, 64, {16, 0, 48, 64}},
+        {640, 480, 80, 80, 64, {0, 2, 80, 60}},
+        // A band that takes the whole cell leaves no picture.
+        {640, 480, 40, 14, 0, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         thumb.Picture() = Bitmap(c.pw, c.ph);
-        thumb.SetCellSize(c.cw, c.ch);
+        thumb.SetCellSize(c.cw, c.ch, c.pictureHeight);
         thumb.FormResize();
         EXPECT_EQ(thumb.Fitted(), c.fitted);
     }

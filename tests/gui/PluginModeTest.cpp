@@ -60,7 +60,9 @@ TEST(PluginModeTest, ShippedPluginsReadAGifAndAWebpOntoASheet) {
     m.WMDropFiles({pics.File("rings.gif"), pics.File("rings.webp"), pics.File("notes.txt")});
     ASSERT_EQ(m.FList.Count(), 2);
 
-    // 640 x 480 at 2 x 2: cells of 320 x 240, the pictures' own size, so they are drawn 1:1.
+    // 640 x 480 at 2 x 2: cells of 320 x 240, the pictures' own size, so they are drawn 1:1
+    // where each picture takes its whole cell (the labels over them, as designed).
+    m.OverlayLabels1->setChecked(true);
     m.UpDown1->SetPosition(2);
     m.UpDown2->SetPosition(2);
     m.FList.SetItemIndex(0);

@@ -6,6 +6,7 @@
 
 #include "picturelist/Counts.h"
 #include "picturelist/PreviewGeometry.h"
+#include "sheets/SheetLayout.h"
 
 namespace zorvik {
 namespace {
@@ -96,6 +97,35 @@ TEST(ComputeCountsTable, LabelsPagesCellAndEnabling) {
         EXPECT_EQ(got.makeEnabled, c.expected.makeEnabled);
         EXPECT_EQ(got.viewOnlyEnabled, c.expected.viewOnlyEnabled);
         EXPECT_EQ(got.showFileNameEnabled, c.expected.showFileNameEnabled);
+    }
+}
+
+// The thumbnail window is one cell as the sheets lay it out, and its picture is fitted above
+// the label band, as on the sheet.
+TEST(ComputeCountsTable, ThumbnailIsOneCellOfTheLayout) {
+    TPictureList list;
+    list.Add("/a.jpg");
+    TSheetOptions o;
+    o.captionText = "Holiday";
+    for (const bool labels : {true, false}) {
+        for (const bool overlay : {false, true}) {
+            SCOPED_TRACE(std::string(labels ? "labels" : "no labels") +
+                         (overlay ? ", overlaid" : ""));
+            o.showFileName = labels;
+            o.overlayLabels = overlay;
+            const TSheetLayout layout = SheetLayout(o);
+            const TCounts got = ComputeCounts(list, o);
+            EXPECT_EQ(got.thumbWidth, 80);
+            EXPECT_EQ(got.thumbHeight, layout.CellHeight());
+            EXPECT_EQ(got.thumbPictureHeight, layout.PictureAreaHeight());
+            if (overlay) {
+                EXPECT_EQ(got.thumbHeight, 80);
+                EXPECT_EQ(got.thumbPictureHeight, 80);
+            } else {
+                EXPECT_LT(got.thumbHeight, 80);  // the caption's band
+                EXPECT_EQ(got.thumbPictureHeight < got.thumbHeight, labels);
+            }
+        }
     }
 }
 

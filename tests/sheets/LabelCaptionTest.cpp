@@ -9,6 +9,7 @@
 #include "platform/LabelElision.h"
 #include "platform/Paths.h"
 #include "sheets/SheetDrawing.h"
+#include "sheets/SheetLayout.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -57,7 +58,7 @@ TEST(FileNameLabel, CentredUnderTheCellButNeverLeftOfIt) {
         } else {
             EXPECT_GT(x, c.cell.left);
         }
-        DrawFileNameLabel(c.name, canvas, c.cell, kBlue);
+        DrawFileNameLabel(c.name, canvas, LabelBand(c.cell, 1, size.cy), kBlue);
         const Rect box = BoxOf(b, kBlue);  // the label's opaque box, around black text
         EXPECT_EQ(box.left, x) << c.name;
         EXPECT_EQ(box.top, c.cell.bottom - size.cy - 2) << c.name;
@@ -92,7 +93,8 @@ TEST(FileNameLabel, ElidedLabelsStayInsideTheirCell) {
             canvas.FillRect({0, 0, 320, 240});
             const std::string bare = ExtractFileName(name);
             ASSERT_GT(canvas.TextExtent(bare).cx, cell.right - cell.left) << "fits already";
-            DrawFileNameLabel(name, canvas, cell, kBlue, true);
+            DrawFileNameLabel(name, canvas, LabelBand(cell, 1, canvas.TextExtent(bare).cy), kBlue,
+                              true);
             const std::string shown = ElideMiddle(bare, cell.right - cell.left, canvas.font);
             EXPECT_NE(shown.find(kEllipsis), std::string::npos);
             EXPECT_EQ(shown.substr(shown.size() - 4), ".jpg");
@@ -124,7 +126,8 @@ TEST(FileNameLabel, ElidedLabelsStayInsideTheirCell) {
         Canvas canvas(*b);
         canvas.brushColor = clWhite;
         canvas.FillRect({0, 0, 320, 240});
-        DrawFileNameLabel("/p/a.jpg", canvas, cells[0], kBlue, b == &elided);
+        DrawFileNameLabel("/p/a.jpg", canvas, LabelBand(cells[0], 1, canvas.TextExtent("a").cy),
+                          kBlue, b == &elided);
     }
     EXPECT_EQ(std::vector<uint8_t>(plain.Bits(), plain.Bits() + plain.ByteSize()),
               std::vector<uint8_t>(elided.Bits(), elided.Bits() + elided.ByteSize()));
@@ -166,40 +169,47 @@ TEST(Caption, CentredAtTheTopOrTouchingTheBottom) {
     const TextSize size = measure.TextExtent(o.captionText);
     ASSERT_GT(size.cx, 0);
 
-    Rect ink[2];
-    for (bool top : {true, false}) {
-        o.captionTop = top;
-        TSheetMaker maker(o, {}, test::FakePictures().Loader());
-        ASSERT_TRUE(maker.ViewOnly(-1));
-        ink[top ? 0 : 1] = BoxOf(maker.Sheet(), clRed);
-        ASSERT_LT(ink[top ? 0 : 1].left, ink[top ? 0 : 1].right) << "no caption drawn";
-        // The caption's box takes the background colour: only ink and background remain.
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 640; ++x) {
-                const TColor c = maker.Sheet().PixelColor(x, y);
-                ASSERT_TRUE(c == clWhite || GetRValue(c) > GetGValue(c)) << x << "," << y;
+    // The caption's place is the same whether it has a band of its own or lies over the cells.
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "overlaid" : "in its band");
+        o.overlayLabels = overlay;
+        Rect ink[2];
+        for (bool top : {true, false}) {
+            o.captionTop = top;
+            TSheetMaker maker(o, {}, test::FakePictures().Loader());
+            ASSERT_TRUE(maker.ViewOnly(-1));
+            ink[top ? 0 : 1] = BoxOf(maker.Sheet(), clRed);
+            ASSERT_LT(ink[top ? 0 : 1].left, ink[top ? 0 : 1].right) << "no caption drawn";
+            // The caption's box takes the background colour: only ink and background remain.
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    const TColor c = maker.Sheet().PixelColor(x, y);
+                    ASSERT_TRUE(c == clWhite || GetRValue(c) > GetGValue(c)) << x << "," << y;
+                }
             }
         }
+        // At the top the text box starts at row 0; at the bottom it ends at the last row, so the
+        // same ink lies 480 - text height lower.
+        const Rect& atTop = ink[0];
+        const Rect& atBottom = ink[1];
+        EXPECT_EQ(atBottom.top - atTop.top, 480 - size.cy);
+        EXPECT_EQ(atBottom.left, atTop.left);
+        EXPECT_LT(atTop.top, size.cy);
+        // Centred on the sheet's width: the ink lies within the measured text at (640 - width) / 2.
+        const int x = (640 - size.cx) / 2;
+        EXPECT_GE(atTop.left, x);
+        EXPECT_LE(atTop.right, x + size.cx);
+        EXPECT_NEAR((atTop.left + atTop.right) / 2.0, 320.0, 12.0);
     }
-    // At the top the text box starts at row 0; at the bottom it ends at the last row, so the
-    // same ink lies 480 - text height lower.
-    const Rect& atTop = ink[0];
-    const Rect& atBottom = ink[1];
-    EXPECT_EQ(atBottom.top - atTop.top, 480 - size.cy);
-    EXPECT_EQ(atBottom.left, atTop.left);
-    EXPECT_LT(atTop.top, size.cy);
-    // Centred on the sheet's width: the ink lies within the measured text at (640 - width) / 2.
-    const int x = (640 - size.cx) / 2;
-    EXPECT_GE(atTop.left, x);
-    EXPECT_LE(atTop.right, x + size.cx);
-    EXPECT_NEAR((atTop.left + atTop.right) / 2.0, 320.0, 12.0);
 }
 
 // The caption is drawn after the cells: its opaque box, in the background colour, must hide the
 // pictures and frames under it (a box left in the last brush colour or not painted shows them).
+// Overlaid, as designed, the pictures lie under the caption.
 TEST(Caption, BoxInTheBackgroundColourHidesThePicturesUnderIt) {
     const TColor kGreen = RGBColor(0, 160, 0);
     TSheetOptions o;
+    o.overlayLabels = true;
     o.backgroundColor = kGreen;
     o.divX = 2;
     o.divY = 2;

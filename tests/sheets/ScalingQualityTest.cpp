@@ -14,7 +14,7 @@
 
 #include "platform/Canvas.h"
 #include "sheets/PictureLoader.h"
-#include "sheets/SheetDrawing.h"
+#include "sheets/SheetLayout.h"
 #include "sheets/SheetMaker.h"
 #include "support/JpegFixtures.h"
 #include "support/TempDir.h"
@@ -195,8 +195,10 @@ Bitmap DrawSheet(const Photo& photo, int sizeIndex, int div, std::optional<bool>
     TSheetMaker maker(o, {photo.file}, BuiltInPictureLoader());
     EXPECT_TRUE(maker.ViewOnly(0));
     TFitBounds fitted;
-    FitPicture(photo.width, photo.height, o.CellWidth(), o.CellHeight(), fitted);
-    picture = PictureRect(0, 0, o.CellWidth(), o.CellHeight(), fitted, o.space);
+    const TSheetLayout& layout = maker.Layout();
+    FitPicture(photo.width, photo.height, layout.PictureAreaWidth(), layout.PictureAreaHeight(),
+               fitted);
+    picture = layout.PictureRect(0, 0, fitted);
     Bitmap sheet;
     sheet.Assign(maker.Sheet());
     return sheet;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "sheets/SheetLayout.h"
 #include "sheets/SheetOptions.h"
 
 namespace zorvik {
@@ -24,13 +25,13 @@ TEST(SheetOptions, DefaultsAndSizes) {
     o.sizeIndex = 5;
     o.divX = 16;
     o.divY = 16;
-    EXPECT_EQ(o.CellWidth(), 100);
-    EXPECT_EQ(o.CellHeight(), 75);
+    EXPECT_EQ(SheetLayout(o).CellWidth(), 100);
+    EXPECT_EQ(SheetLayout(o).CellHeight(), 75);
     o.sizeIndex = 2;
     o.divX = 3;
     o.divY = 3;
-    EXPECT_EQ(o.CellWidth(), 341);
-    EXPECT_EQ(o.CellHeight(), 256);
+    EXPECT_EQ(SheetLayout(o).CellWidth(), 341);
+    EXPECT_EQ(SheetLayout(o).CellHeight(), 256);
 }
 
 TEST(SheetOptions, ClampBringsEveryValueIntoRange) {

@@ -38,7 +38,8 @@ _zorvik_cli() {
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
         --recursive --hidden --no-config --plugins-in-process --plugins-in-helper --plugin-timeout
-        --smooth --nearest --elide-labels --no-elide-labels --jobs --memory --auto-orient
+        --smooth --nearest --elide-labels --no-elide-labels --overlay-labels
+        --no-overlay-labels --jobs --memory --auto-orient
         --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help"
     case $verb in
         "")

@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
     MainForm.FList.SetItemIndex(2);
     for (int i = 0; i < MainForm.FList.Count(); ++i) MainForm.FList.SetSelected(i, i == 2);
     MainForm.SyncListBox();
-    MainForm.ListBox1Click();
+    // Before the picture is shown, so that the thumbnail window is a cell of the sheet with its
+    // caption.
     MainForm.FCaptionText = "Holiday 2026";
+    MainForm.ListBox1Click();
     Save(MainForm, "main-window.png");
     Save(Thumb, "thumbnail.png");
 
