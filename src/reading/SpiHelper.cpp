@@ -249,11 +249,20 @@ void TSpiHelper::Receive(void* data, size_t size, int* fd) {
 
 std::string TSpiHelper::EndReason() {
     if (pid_ <= 0) return "The Susie plug-in helper is not running";
-    // The relay ends by itself when the worker does; a relay ended by a signal is the cause.
+    // The relay ends by itself when the worker does; a relay ended by a signal is the cause. Our
+    // socket closes as the relay's descriptors do, a moment before the relay becomes waitable:
+    // give it that moment, or its death would be taken for the worker's ending.
     siginfo_t relay{};
-    if (relayPid_ > 0 &&
-        waitid(P_PID, static_cast<id_t>(relayPid_), &relay, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        relay.si_pid == relayPid_ && (relay.si_code == CLD_KILLED || relay.si_code == CLD_DUMPED)) {
+    for (int i = 0; i < 1000 && relayPid_ > 0; ++i) {
+        relay = {};
+        if (waitid(P_PID, static_cast<id_t>(relayPid_), &relay, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            relay.si_pid == relayPid_) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (relayPid_ > 0 && relay.si_pid == relayPid_ &&
+        (relay.si_code == CLD_KILLED || relay.si_code == CLD_DUMPED)) {
         Stop();
         return "The Susie plug-in helper's relay ended (" + SignalText(relay.si_status) + ")";
     }
