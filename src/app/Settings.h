@@ -21,7 +21,8 @@
 // (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
 // applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
 // (file-name labels wider than their cell not shortened), plugins-in-process=1 (the Susie plug-ins
-// run in the program instead of sandboxed helpers).
+// run in the program instead of sandboxed helpers), windowsize=WxH (the main window's size, without
+// its frame, when it is not the first size).
 #include <string>
 
 #include "platform/StringList.h"
@@ -40,6 +41,10 @@ struct TSavedWindowState {
     // Written: the picture dialog's current folder at close. Read: the folder in which the
     // picture dialog opens on its next use (FStartFolder), empty when the file has none.
     std::string pictureFolder;
+    // The window's size without its frame, kept after "Config End" (lines 2 and 3 stay as
+    // designed); 0 x 0: none, the window opens at its first size.
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 // homeFolder (ending with '/') + "zorvik.cfg".

@@ -195,6 +195,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -209,7 +210,14 @@ private:
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
     // enabling, status line, current picture.
     void ShowAddedNames(const TAddResult& result);
+    // The designed client area, the window's first and smallest.
+    static constexpr int kClientWidth = 632;
+    static constexpr int kClientHeight = 415;
     void BuildControls();
+    // Places the controls for the client area's size.
+    void LayOutControls();
+    // The window size kept in the settings file, brought onto the screens.
+    void RestoreSize(const TSavedWindowState& window);
     void BuildMenus();
     void ListBoxChangedByUser();
     void ShowStatus(const std::string& text);

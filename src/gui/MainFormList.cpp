@@ -18,6 +18,7 @@
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
@@ -53,10 +54,10 @@ void TMainForm::SyncListBox() {
     const auto& names = FList.Items();
     bool same = ListBox1->count() == FList.Count();
     for (int i = 0; same && i < FList.Count(); ++i)
-        same = ListBox1->item(i)->text() == QStr(names[i]);
+        same = FullNameOf(ListBox1->item(i)) == QStr(names[i]);
     if (!same) {
         ListBox1->clear();
-        for (const std::string& name : names) ListBox1->addItem(QStr(name));
+        for (const std::string& name : names) ListBox1->addItem(NewPictureItem(QStr(name)));
     }
     for (int i = 0; i < FList.Count(); ++i) ListBox1->item(i)->setSelected(FList.Selected(i));
     ListBox1->setCurrentRow(FList.ItemIndex(), QItemSelectionModel::NoUpdate);

@@ -21,6 +21,7 @@
 #include "GuiFixture.h"
 #include "gui/CaptionFontDialog.h"
 #include "gui/FolderList.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
@@ -305,7 +306,7 @@ TEST_F(DailyUseTest, FreshClipboardTextIsAddedAtOnceAndWhole) {
     EXPECT_EQ(m->FList.Items(), (StringList{spaced, arabic}));
     EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add, 1 name refused");
     ASSERT_EQ(m->ListBox1->count(), 2);
-    EXPECT_EQ(m->ListBox1->item(1)->text(), QStr(arabic));
+    EXPECT_EQ(FullNameOf(m->ListBox1->item(1)), QStr(arabic));
 
     // The tool button after the next copy: a fully escaped URI.
     clipboard->clear();
