@@ -76,8 +76,4 @@ private:
 // when the world gave none.
 std::string ReadableMasks(const StringList& fmasks);
 
-// Natural order of two names: runs of digits compare by value, the rest byte by byte; names of
-// equal value ("p01", "p1") in byte order.
-bool NaturalLess(std::string_view a, std::string_view b);
-
 }  // namespace zorvik::cli

@@ -141,6 +141,10 @@ void TMainForm::BuildControls() {
     ListBox1->setUniformItemSizes(true);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListBoxChangedByUser);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBoxChangedByUser);
+    // Entries are moved by dragging them within the list; dropped files still reach the window.
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, &TMainForm::ListBoxRowsMoved);
 
     StatusPanel = AddPanel(272, 32, 185, 73, client);
     ImageCountLabel = AddLabel("0 Image", 24, 32, StatusPanel);
@@ -297,6 +301,15 @@ void TMainForm::BuildMenus() {
     AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
     ClearAll1 = ImageList1->addAction("&Clear All");
     CleatSelected1 = ImageList1->addAction("Clear &Selected");
+    ImageList1->addSeparator();
+    MoveUp1 = ImageList1->addAction("Move U&p");
+    MoveDown1 = ImageList1->addAction("Move Do&wn");
+    Sort1 = ImageList1->addMenu("So&rt");
+    SortByName1 = Sort1->addAction("By &Name");
+    SortNatural1 = Sort1->addAction("Na&tural (2 before 10)");
+    SortByDateTaken1 = Sort1->addAction("By &Date Taken");
+    SortByFileTime1 = Sort1->addAction("By &File Time");
+    UndoClearAll1 = ImageList1->addAction("&Undo Clear All");
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
@@ -309,6 +322,20 @@ void TMainForm::BuildMenus() {
     AddfromClipBoard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     CleatSelected1->setShortcut(QKeySequence(Qt::Key_Delete));
     About1->setShortcut(QKeySequence(Qt::Key_F1));
+    MoveUp1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    MoveDown1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    UndoClearAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(MoveUp1, &QAction::triggered, this, [this] { MoveSelectedClick(-1); });
+    connect(MoveDown1, &QAction::triggered, this, [this] { MoveSelectedClick(1); });
+    const std::pair<QAction*, TListOrder> sorts[] = {
+        {SortByName1, TListOrder::Name},
+        {SortNatural1, TListOrder::Natural},
+        {SortByDateTaken1, TListOrder::DateTaken},
+        {SortByFileTime1, TListOrder::FileTime},
+    };
+    for (const auto& [action, order] : sorts)
+        connect(action, &QAction::triggered, this, [this, order] { SortClick(order); });
+    connect(UndoClearAll1, &QAction::triggered, this, &TMainForm::UndoClearAll1Click);
 
     connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
     connect(AddFromFolder1, &QAction::triggered, this, &TMainForm::AddFromFolder1Click);

@@ -8,12 +8,15 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
@@ -148,6 +151,7 @@ void TMainForm::ShowAddedNames(const TAddResult& result) {
 }
 
 void TMainForm::ClearAll1Click() {
+    if (!FList.Empty()) clearedList_ = FList;
     FList.Clear();
     SyncListBox();
     ClearPicture();
@@ -171,6 +175,63 @@ void TMainForm::ImageList1Click() {
     AddfromClipBoard1->setEnabled(state.addFromClipboard);
     ClearAll1->setEnabled(state.clearAll);
     CleatSelected1->setEnabled(state.clearSelected);
+    // Moving needs a selection, sorting two entries; Undo a Clear All to take back.
+    MoveUp1->setEnabled(state.clearSelected && !running_);
+    MoveDown1->setEnabled(state.clearSelected && !running_);
+    Sort1->setEnabled(FList.Count() > 1 && !running_);
+    UndoClearAll1->setEnabled(clearedList_.has_value() && !running_);
+}
+
+void TMainForm::MoveSelectedClick(int step) {
+    if (running_ || !FList.MoveSelected(step)) return;
+    ShowNewOrder();
+}
+
+void TMainForm::SortClick(TListOrder order) {
+    if (running_) return;
+    {
+        TBusyCursor busy;  // the dates are read from the files
+        SortPictureList(FList, order);
+    }
+    ShowNewOrder();
+}
+
+void TMainForm::UndoClearAll1Click() {
+    if (running_ || !clearedList_) return;
+    // Names added since the Clear All stay, after the entries put back.
+    TPictureList restored = std::move(*clearedList_);
+    clearedList_.reset();
+    for (const std::string& name : FList.Items()) restored.Add(name);
+    if (restored.ItemIndex() < 0 && !restored.Empty()) restored.SetItemIndex(0);
+    FList = std::move(restored);
+    SyncListBox();
+    UpdateCounts();
+    ListBox1Click();
+    ImageList1Click();
+}
+
+void TMainForm::ListBoxRowsMoved() {
+    if (syncing_) return;
+    // The rows hold their full names: the list takes their order, its selection and current
+    // entry going with the names.
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(ListBox1->count()));
+    for (int row = 0; row < ListBox1->count(); ++row)
+        order.push_back(FList.IndexOf(StdStr(FullNameOf(ListBox1->item(row)))));
+    if (static_cast<int>(order.size()) != FList.Count() ||
+        std::find(order.begin(), order.end(), -1) != order.end()) {
+        SyncListBox();  // not the list's rows: show the list as it is
+        return;
+    }
+    FList.Reorder(order);
+    ShowNewOrder();
+}
+
+void TMainForm::ShowNewOrder() {
+    SyncListBox();
+    if (FList.ItemIndex() >= 0) ListBox1->scrollToItem(ListBox1->item(FList.ItemIndex()));
+    UpdateCounts();
+    ImageList1Click();
 }
 
 void TMainForm::ListBox1Click() {
