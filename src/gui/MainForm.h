@@ -169,6 +169,9 @@ public:
     void AddFromFolder1Click();
     void AddfromClipBoard1Click();
     void WMDropFiles(const StringList& fileNames);
+    // The names of the program's command line: files as if dropped, folders by their pictures;
+    // names not added are said on the status line.
+    void AddCommandLine(const StringList& names);
     // A drop of URLs: the local files among them go to WMDropFiles.
     void DropUrls(const QList<QUrl>& urls);
     void ClearAll1Click();

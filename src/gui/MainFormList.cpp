@@ -141,6 +141,12 @@ void TMainForm::WMDropFiles(const StringList& fileNames) {
     ShowAddedNames(result);
 }
 
+void TMainForm::AddCommandLine(const StringList& names) {
+    const TAddResult result = AddCommandLineNames(FList, names, FMasks.empty() ? "" : FMasks[0],
+                                                  AutoCheckBox->isChecked());
+    ShowAddedNames(result);
+}
+
 void TMainForm::ShowAddedNames(const TAddResult& result) {
     SyncListBox();
     if (result.prefix) SetPrefixText(*result.prefix);
