@@ -30,6 +30,9 @@ constexpr std::string_view kColorManageKey = "colormanage";
 constexpr std::string_view kBlendAlphaKey = "blendalpha";
 constexpr std::string_view kElideLabelsKey = "elidelabels";
 constexpr std::string_view kOverlayLabelsKey = "overlaylabels";
+constexpr std::string_view kWindowSizeKey = "windowsize";
+// A saved window size beyond this is not a window's.
+constexpr int kMaxWindowSide = 1 << 15;
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -42,6 +45,17 @@ int ParseIntOrZero(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
     return value;
+}
+
+// "WxH", each side 1..kMaxWindowSide; anything else leaves the size as it is.
+void ParseWindowSize(std::string_view text, TSavedWindowState& window) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return;
+    const int w = ParseIntOrZero(text.substr(0, x));
+    const int h = ParseIntOrZero(text.substr(x + 1));
+    if (w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) return;
+    window.windowWidth = w;
+    window.windowHeight = h;
 }
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
@@ -110,6 +124,10 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     if (!options.elideLabels) lines.push_back(std::string(kElideLabelsKey) + "=0");
     if (options.overlayLabels) lines.push_back(std::string(kOverlayLabelsKey) + "=1");
+    if (window.windowWidth > 0 && window.windowHeight > 0) {
+        lines.push_back(std::string(kWindowSizeKey) + "=" + std::to_string(window.windowWidth) +
+                        "x" + std::to_string(window.windowHeight));
+    }
     return lines;
 }
 
@@ -163,6 +181,10 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, equals);
+        if (key == kWindowSizeKey) {
+            ParseWindowSize(line.substr(equals + 1), window);
+            continue;
+        }
         const bool on = ParseIntOrZero(line.substr(equals + 1)) != 0;
         if (key == kSmoothKey) options.smooth = on;
         if (key == kPluginsInProcessKey) options.pluginsInProcess = on;

@@ -22,7 +22,8 @@
 // applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
 // (file-name labels wider than their cell not shortened), overlaylabels=1 (labels and caption
 // drawn over the pictures, as designed, instead of in bands of their own), plugins-in-process=1
-// (the Susie plug-ins run in the program instead of sandboxed helpers).
+// (the Susie plug-ins run in the program instead of sandboxed helpers), windowsize=WxH (the main
+// window's size, without its frame, when it is not the first size).
 #include <string>
 
 #include "platform/StringList.h"
@@ -41,6 +42,10 @@ struct TSavedWindowState {
     // Written: the picture dialog's current folder at close. Read: the folder in which the
     // picture dialog opens on its next use (FStartFolder), empty when the file has none.
     std::string pictureFolder;
+    // The window's size without its frame, kept after "Config End" (lines 2 and 3 stay as
+    // designed); 0 x 0: none, the window opens at its first size.
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 // homeFolder (ending with '/') + "zorvik.cfg".

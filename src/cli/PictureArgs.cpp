@@ -5,12 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <set>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -22,8 +18,6 @@
 namespace zorvik::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -39,70 +33,6 @@ int ReadAll(int fd, std::string& text) {
         if (n == 0) return 0;
         if (text.size() + static_cast<size_t>(n) > kMaxListBytes) return EFBIG;
         text.append(block, static_cast<size_t>(n));
-    }
-}
-
-struct FolderEntry {
-    std::string name;
-    fs::file_time_type mtime;
-};
-
-// The folders a walk has entered, by device and inode.
-using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
-
-// Pictures under folder (a '/' ends it), appended to out; returns the error text of the folder
-// itself, empty when it could be listed (or was listed before in this walk).
-std::string ListFolder(const std::string& folder, std::string_view masks, const TFolderWalk& walk,
-                       VisitedFolders& visited, std::vector<FolderEntry>& out) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return ErrnoText(errno);
-    if (!visited.insert({st.st_dev, st.st_ino}).second) return "";
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return ec.message();
-    // In name order, so that of two ways into one folder the same one is taken on every run.
-    std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return ec.message();
-        if (walk.hidden || !it->path().filename().string().starts_with('.')) entries.push_back(*it);
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename().string() < b.path().filename().string();
-    });
-    for (const fs::directory_entry& entry : entries) {
-        const std::string leaf = entry.path().filename().string();
-        const std::string name = folder + leaf;
-        std::error_code statError;
-        if (entry.is_directory(statError)) {  // through a symbolic link too
-            if (walk.recursive) ListFolder(name + "/", masks, walk, visited, out);
-            continue;
-        }
-        if (!entry.is_regular_file(statError)) continue;
-        if (!MatchesMask(leaf, masks)) continue;
-        out.push_back({name, entry.last_write_time(statError)});
-    }
-    return "";
-}
-
-void SortEntries(std::vector<FolderEntry>& entries, TFolderOrder order) {
-    switch (order) {
-        case TFolderOrder::Name:
-            std::sort(entries.begin(), entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-            break;
-        case TFolderOrder::Natural:
-            std::sort(entries.begin(), entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) {
-                          return NaturalLess(a.name, b.name);
-                      });
-            break;
-        case TFolderOrder::Mtime:
-            std::sort(entries.begin(), entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) {
-                          if (a.mtime != b.mtime) return a.mtime < b.mtime;
-                          return a.name < b.name;
-                      });
-            break;
     }
 }
 
@@ -187,19 +117,16 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            std::vector<FolderEntry> entries;
-            VisitedFolders visited;
-            const std::string error =
-                ListFolder(IncludeTrailingSlash(name), masks, walk, visited, entries);
+            StringList pictures;
+            const std::string error = FolderPictures(name, masks, walk, pictures);
             if (!error.empty()) {
                 report(name, error);
-            } else if (entries.empty()) {
+            } else if (pictures.empty()) {
                 report(name,
                        std::string("a folder without pictures the reading world reads") +
                            (walk.recursive ? "" : " (give --recursive to take its sub-folders)"));
             }
-            SortEntries(entries, walk.order);
-            for (const FolderEntry& e : entries) list.Add(e.name);
+            for (const std::string& picture : pictures) list.Add(picture);
             continue;
         }
         const std::string problem = FileProblem(name, st, masks);
@@ -219,47 +146,6 @@ bool TUnreadLog::Report(const std::string& name, const std::string& reason) {
     list_.push_back({name, reason});
     PrintError(name, reason);
     return true;
-}
-
-namespace {
-
-// Natural comparison: below 0, 0 or above 0 as a comes before, with or after b. Runs of digits
-// compare by value (leading zeros do not count), the rest byte by byte.
-int NaturalCompare(std::string_view a, std::string_view b) {
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t ie = i, je = j;
-            while (ie < a.size() && isDigit(a[ie])) ++ie;
-            while (je < b.size() && isDigit(b[je])) ++je;
-            std::string_view da = a.substr(i, ie - i), db = b.substr(j, je - j);
-            while (da.size() > 1 && da.front() == '0') da.remove_prefix(1);
-            while (db.size() > 1 && db.front() == '0') db.remove_prefix(1);
-            // Any length: no number type has to hold the run.
-            if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-            if (const int c = da.compare(db); c != 0) return c;
-            i = ie;
-            j = je;
-            continue;
-        }
-        if (a[i] != b[j]) {
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        }
-        ++i;
-        ++j;
-    }
-    const size_t restA = a.size() - i, restB = b.size() - j;
-    return restA == restB ? 0 : restA < restB ? -1 : 1;
-}
-
-}  // namespace
-
-bool NaturalLess(std::string_view a, std::string_view b) {
-    // Names equal in value ("p01", "p1") go in byte order, so the order is total and the same on
-    // every run.
-    const int c = NaturalCompare(a, b);
-    return c != 0 ? c < 0 : a < b;
 }
 
 }  // namespace zorvik::cli

@@ -9,16 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "picturelist/FolderPictures.h"
 #include "platform/StringList.h"
 
 namespace zorvik::cli {
-
-// The order of the pictures taken from one folder.
-enum class TFolderOrder {
-    Name,     // byte order of the names
-    Natural,  // runs of digits compared as numbers: p2 before p10
-    Mtime,    // oldest first, ties in name order
-};
 
 // "name", "natural", "mtime"; throws UsageError otherwise.
 TFolderOrder ParseFolderOrder(const std::string& text);
@@ -40,16 +34,6 @@ struct TPictureArgs {
 // file and the reason.
 inline constexpr size_t kMaxListBytes = 64u << 20;
 StringList ReadNameList(const std::string& fileName, char separator);
-
-// How a folder named on the command line gives its pictures.
-struct TFolderWalk {
-    TFolderOrder order = TFolderOrder::Name;
-    // Sub-folders too; a symbolic link to a folder is followed, and each folder (by device and
-    // inode) is walked once, so that a link back up cannot loop.
-    bool recursive = false;
-    // Entries whose names start with '.' too; skipped otherwise, as ls and shell globs do.
-    bool hidden = false;
-};
 
 // Checks each name against the file system and masks (the reading world's file masks, FMasks
 // item 0). Files that cannot be read or do not match the masks stay in the list and are
@@ -75,9 +59,5 @@ private:
 // The masks of the files a reading world reads: FMasks item 0, or the built-in readers' masks
 // when the world gave none.
 std::string ReadableMasks(const StringList& fmasks);
-
-// Natural order of two names: runs of digits compare by value, the rest byte by byte; names of
-// equal value ("p01", "p1") in byte order.
-bool NaturalLess(std::string_view a, std::string_view b);
 
 }  // namespace zorvik::cli

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "gui/QtConvert.h"
 #include "platform/Errors.h"
@@ -14,6 +15,25 @@ namespace zorvik {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndentStep = 8;  // pixels per level
+
+// Draws each entry indented by its depth in the chain.
+class TIndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + index.data(kDepthRole).toInt() * kIndentStep);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(kDepthRole).toInt() * kIndentStep;
+        return size;
+    }
+};
 
 QString CleanFolder(const QString& dir) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(dir));
@@ -24,6 +44,7 @@ QString CleanFolder(const QString& dir) {
 TFolderList::TFolderList(QWidget* parent) : QListWidget(parent) {
     directory_ = CleanFolder(QDir::currentPath());
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new TIndentDelegate(this));
     // The list is refilled after the view has finished with the activated item.
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString target = item->data(kPathRole).toString();
@@ -45,10 +66,16 @@ TFolderList::TFolderList(QWidget* parent) : QListWidget(parent) {
 void TFolderList::keyPressEvent(QKeyEvent* event) {
     // Enter opens the highlighted folder, as a double-click does. The view would pass the key
     // on to the dialog, whose default button would close it with the folder open before.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        emit itemActivated(currentItem());
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!enterOpens_) {
+            event->ignore();  // the dialog's default button takes the highlighted folder
+            return;
+        }
+        if (currentItem()) {
+            emit itemActivated(currentItem());
+            event->accept();
+            return;
+        }
     }
     QListWidget::keyPressEvent(event);
 }
@@ -61,6 +88,11 @@ void TFolderList::SetDirectory(const QString& dir) {
     directory_ = clean;
     Fill();
     if (changed) emit DirectoryChanged(directory_);
+}
+
+QString TFolderList::Highlighted() const {
+    const QListWidgetItem* item = currentItem();
+    return item ? item->data(kPathRole).toString() : directory_;
 }
 
 void TFolderList::Refresh() {
@@ -83,8 +115,9 @@ void TFolderList::Fill() {
     QListWidgetItem* current = nullptr;
     for (const QString& d : chain) {
         const QString name = d == "/" ? QStringLiteral("/") : QFileInfo(d).fileName();
-        auto* item = new QListWidgetItem(openIcon, QString(depth * 2, ' ') + name, this);
+        auto* item = new QListWidgetItem(openIcon, name, this);
         item->setData(kPathRole, d);
+        item->setData(kDepthRole, depth);
         current = item;
         ++depth;
     }
@@ -92,8 +125,9 @@ void TFolderList::Fill() {
     const QStringList subfolders =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& sub : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, QString(depth * 2, ' ') + sub, this);
+        auto* item = new QListWidgetItem(closedIcon, sub, this);
         item->setData(kPathRole, dir.absoluteFilePath(sub));
+        item->setData(kDepthRole, depth);
     }
     if (current) setCurrentItem(current);
 }

@@ -25,6 +25,7 @@
 
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
 #include "gui/ScreenPlace.h"
@@ -88,10 +89,12 @@ TMainForm::TMainForm(TModalQuestions& questions, TStartup& startup, QWidget* par
     setWindowTitle("Zorvik");
     BuildControls();
     BuildMenus();
-    // Fixed border at the designed client size, never smaller than 640 x 480.
+    // The designed client size is the first size and the smallest, never below 640 x 480; the
+    // list and the preview take what the user gives the window beyond it.
     const int height =
         std::max(480, menuBar()->sizeHint().height() + 415 + StatusBar1->sizeHint().height());
-    setFixedSize(640, height);
+    setMinimumSize(640, height);
+    resize(640, height);
     move(191, 136);
     FormCreate();
 }
@@ -109,7 +112,8 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(632, 415);
+    client->setMinimumSize(kClientWidth, kClientHeight);
+    client->installEventFilter(this);
     setCentralWidget(client);
 
     ToolPanel = new QWidget(client);
@@ -132,8 +136,15 @@ void TMainForm::BuildControls() {
     ListBox1 = new QListWidget(ListPanel);
     ListBox1->setGeometry(0, 0, 265, 390);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setItemDelegate(new TPictureNameDelegate(ListBox1));
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
+    ListBox1->setUniformItemSizes(true);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListBoxChangedByUser);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBoxChangedByUser);
+    // Entries are moved by dragging them within the list; dropped files still reach the window.
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, &TMainForm::ListBoxRowsMoved);
 
     StatusPanel = AddPanel(272, 32, 185, 73, client);
     ImageCountLabel = AddLabel("0 Image", 24, 32, StatusPanel);
@@ -248,6 +259,43 @@ void TMainForm::BuildControls() {
     for (const auto& [button, hint] : hints) button->setToolTip(hint);
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) LayOutControls();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::LayOutControls() {
+    // At the designed size every control is where the design puts it. Room beyond it goes half
+    // to the list and half to the preview pane, which keeps the 4:3 shape of every sheet size;
+    // the option panels between them keep their size and move with the list's edge.
+    // The room beyond the first size, which is the smallest.
+    const int extraWidth = std::max(0, width() - minimumWidth());
+    const int extraHeight = std::max(0, height() - minimumHeight());
+    const int w = kClientWidth + extraWidth;
+    const int h = kClientHeight + extraHeight;
+    const int wider = extraWidth / 2;
+    const int taller = extraHeight;
+    ToolPanel->setGeometry(0, 0, w, 25);
+    EndButton->move(w - 48, 0);
+    ListPanel->setGeometry(0, 25, 265 + wider, 390 + taller);
+    ListBox1->setGeometry(0, 0, 265 + wider, 390 + taller);
+    StatusPanel->move(272 + wider, 32);
+    SettingsPanel->move(272 + wider, 112);
+    const int left = 464 + wider;
+    constexpr int kBelowPreview = 15 + 8;  // the progress bar and a margin
+    int paneWidth = w - left - 8;
+    int paneHeight = paneWidth * 3 / 4;
+    if (32 + paneHeight + kBelowPreview > h) {
+        paneHeight = std::max(120, h - 32 - kBelowPreview);
+        paneWidth = std::max(160, paneHeight * 4 / 3);
+        paneHeight = paneWidth * 3 / 4;
+    }
+    PreviewPanel->setGeometry(left, 32, paneWidth, paneHeight);
+    PaintBox1->setGeometry(1, 1, paneWidth - 2, paneHeight - 2);
+    ProgressBar1->setGeometry(left, 32 + paneHeight, paneWidth + 1, 15);
+    Image3->move(left, 32 + paneHeight + 32);
+}
+
 void TMainForm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     Exit1 = file->addAction("&Exit");
@@ -256,6 +304,15 @@ void TMainForm::BuildMenus() {
     AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
     ClearAll1 = ImageList1->addAction("&Clear All");
     CleatSelected1 = ImageList1->addAction("Clear &Selected");
+    ImageList1->addSeparator();
+    MoveUp1 = ImageList1->addAction("Move U&p");
+    MoveDown1 = ImageList1->addAction("Move Do&wn");
+    Sort1 = ImageList1->addMenu("So&rt");
+    SortByName1 = Sort1->addAction("By &Name");
+    SortNatural1 = Sort1->addAction("Na&tural (2 before 10)");
+    SortByDateTaken1 = Sort1->addAction("By &Date Taken");
+    SortByFileTime1 = Sort1->addAction("By &File Time");
+    UndoClearAll1 = ImageList1->addAction("&Undo Clear All");
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
@@ -268,6 +325,20 @@ void TMainForm::BuildMenus() {
     AddfromClipBoard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     CleatSelected1->setShortcut(QKeySequence(Qt::Key_Delete));
     About1->setShortcut(QKeySequence(Qt::Key_F1));
+    MoveUp1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    MoveDown1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    UndoClearAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(MoveUp1, &QAction::triggered, this, [this] { MoveSelectedClick(-1); });
+    connect(MoveDown1, &QAction::triggered, this, [this] { MoveSelectedClick(1); });
+    const std::pair<QAction*, TListOrder> sorts[] = {
+        {SortByName1, TListOrder::Name},
+        {SortNatural1, TListOrder::Natural},
+        {SortByDateTaken1, TListOrder::DateTaken},
+        {SortByFileTime1, TListOrder::FileTime},
+    };
+    for (const auto& [action, order] : sorts)
+        connect(action, &QAction::triggered, this, [this, order] { SortClick(order); });
+    connect(UndoClearAll1, &QAction::triggered, this, &TMainForm::UndoClearAll1Click);
 
     connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
     connect(AddFromFolder1, &QAction::triggered, this, &TMainForm::AddFromFolder1Click);
@@ -466,6 +537,7 @@ void TMainForm::FormShow() {
     // Before the window manager has framed a window its frame is not known: a generous guess
     // keeps a place brought onto the screen wholly on it. The file may hold any number: a place
     // far beyond every screen is brought near first, where the frame's sums cannot overflow.
+    RestoreSize(window);
     constexpr int kFar = 1 << 20;
     const QMargins known = FrameMargins(this);
     const QMargins frame = known.isNull() ? QMargins(8, 32, 8, 8) : known;
@@ -480,6 +552,17 @@ void TMainForm::FormShow() {
     UpdateCounts();
     ImageList1Click();
     FNameFont = DefaultLabelFont();
+}
+
+void TMainForm::RestoreSize(const TSavedWindowState& window) {
+    if (window.windowWidth <= 0 || window.windowHeight <= 0) return;
+    // Never smaller than the first size, nor larger than the largest screen's room (a size kept
+    // on a larger screen).
+    QSize room(0, 0);
+    for (const QRect& area : AvailableScreenAreas()) room = room.expandedTo(area.size());
+    QSize wanted(window.windowWidth, window.windowHeight);
+    if (!room.isEmpty()) wanted = wanted.boundedTo(room);
+    resize(wanted.expandedTo(minimumSize()));
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -502,6 +585,12 @@ void TMainForm::FormClose() {
     window.left = x();
     window.width = frameGeometry().width();
     window.height = frameGeometry().height();
+    // The size the user gave the window (its normal size while maximised); none at the first size.
+    const QSize kept = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    if (kept.isValid() && kept != minimumSize()) {
+        window.windowWidth = kept.width();
+        window.windowHeight = kept.height();
+    }
     window.pictureFolder =
         OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_) : CurrentFolderBytes();
     startup_.WriteSettings(Options(), window);

@@ -6,10 +6,12 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <optional>
 #include <string>
 
 #include "app/Startup.h"
 #include "picturelist/ListCommands.h"
+#include "picturelist/ListOrder.h"
 #include "picturelist/PictureList.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
@@ -109,6 +111,15 @@ public:
     QAction* AddfromClipBoard1;
     QAction* ClearAll1;
     QAction* CleatSelected1;
+    // Beyond the design: the order of the list, and Clear All taken back.
+    QAction* MoveUp1;
+    QAction* MoveDown1;
+    QMenu* Sort1;
+    QAction* SortByName1;
+    QAction* SortNatural1;
+    QAction* SortByDateTaken1;
+    QAction* SortByFileTime1;
+    QAction* UndoClearAll1;
     QAction* About1;
     QMenu* PanelPopupMenu;
     QAction* SetBackgroundColor1;
@@ -160,11 +171,19 @@ public:
     void AddFromFolder1Click();
     void AddfromClipBoard1Click();
     void WMDropFiles(const StringList& fileNames);
+    // The names of the program's command line: files as if dropped, folders by their pictures;
+    // names not added are said on the status line.
+    void AddCommandLine(const StringList& names);
     // A drop of URLs: the local files among them go to WMDropFiles.
     void DropUrls(const QList<QUrl>& urls);
     void ClearAll1Click();
     void CleatSelected1Click();
     void ImageList1Click();
+    // The selected entries one place up (step -1) or down (1).
+    void MoveSelectedClick(int step);
+    void SortClick(TListOrder order);
+    // Puts back the entries the last Clear All removed, before any added since.
+    void UndoClearAll1Click();
     // Preview.
     void ListBox1Click();
     void PaintBox1Paint(QPainter& canvas);
@@ -197,6 +216,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -211,9 +231,20 @@ private:
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
     // enabling, status line, current picture.
     void ShowAddedNames(const TAddResult& result);
+    // The designed client area, the window's first and smallest.
+    static constexpr int kClientWidth = 632;
+    static constexpr int kClientHeight = 415;
     void BuildControls();
+    // Places the controls for the client area's size.
+    void LayOutControls();
+    // The window size kept in the settings file, brought onto the screens.
+    void RestoreSize(const TSavedWindowState& window);
     void BuildMenus();
     void ListBoxChangedByUser();
+    // The list box's rows were moved by a drag: the list takes their order.
+    void ListBoxRowsMoved();
+    // After the list changed order: the list box, counts, and the current picture.
+    void ShowNewOrder();
     void ShowStatus(const std::string& text);
     // Set the prefix and output folder edits from bytes, which Options() gives back as they are
     // while the edit still shows them.
@@ -235,6 +266,8 @@ private:
     bool syncing_ = false;
     bool clickPending_ = false;
     bool running_ = false;
+    // The list as Clear All found it, until it is put back or the next Clear All.
+    std::optional<TPictureList> clearedList_;
     TCancelToken stopToken_;
     // Where the window's frame was placed at start: the thumbnail window takes its spot once the
     // frame is there.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "gui/FolderList.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/PreviewPanel.h"
@@ -11,6 +12,7 @@
 #include "gui/TargetWindow.h"
 #include "gui/UpDown.h"
 #include "gui/VersionWindow.h"
+#include "platform/Errors.h"
 
 namespace zorvik {
 
@@ -60,6 +62,14 @@ void TMainForm::Bottom1Click() {
 
 void TMainForm::SpeedButton1Click() {
     if (!DirSel) return;
+    // It opens at the current output folder; at the folder it last showed when that is not one.
+    const std::string folder = Options().outputFolder;
+    if (!folder.empty()) {
+        try {
+            DirSel->DirectoryListBox1->SetDirectory(QStr(folder));
+        } catch (const EFileError&) {
+        }
+    }
     if (questions_.ShowModal(*DirSel) == QDialog::Accepted)
         OutpuFolder->setText(DirSel->Directory());
 }

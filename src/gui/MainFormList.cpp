@@ -8,16 +8,20 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
@@ -53,10 +57,10 @@ void TMainForm::SyncListBox() {
     const auto& names = FList.Items();
     bool same = ListBox1->count() == FList.Count();
     for (int i = 0; same && i < FList.Count(); ++i)
-        same = ListBox1->item(i)->text() == QStr(names[i]);
+        same = FullNameOf(ListBox1->item(i)) == QStr(names[i]);
     if (!same) {
         ListBox1->clear();
-        for (const std::string& name : names) ListBox1->addItem(QStr(name));
+        for (const std::string& name : names) ListBox1->addItem(NewPictureItem(QStr(name)));
     }
     for (int i = 0; i < FList.Count(); ++i) ListBox1->item(i)->setSelected(FList.Selected(i));
     ListBox1->setCurrentRow(FList.ItemIndex(), QItemSelectionModel::NoUpdate);
@@ -137,6 +141,12 @@ void TMainForm::WMDropFiles(const StringList& fileNames) {
     ShowAddedNames(result);
 }
 
+void TMainForm::AddCommandLine(const StringList& names) {
+    const TAddResult result = AddCommandLineNames(FList, names, FMasks.empty() ? "" : FMasks[0],
+                                                  AutoCheckBox->isChecked());
+    ShowAddedNames(result);
+}
+
 void TMainForm::ShowAddedNames(const TAddResult& result) {
     SyncListBox();
     if (result.prefix) SetPrefixText(*result.prefix);
@@ -147,6 +157,7 @@ void TMainForm::ShowAddedNames(const TAddResult& result) {
 }
 
 void TMainForm::ClearAll1Click() {
+    if (!FList.Empty()) clearedList_ = FList;
     FList.Clear();
     SyncListBox();
     ClearPicture();
@@ -170,6 +181,63 @@ void TMainForm::ImageList1Click() {
     AddfromClipBoard1->setEnabled(state.addFromClipboard);
     ClearAll1->setEnabled(state.clearAll);
     CleatSelected1->setEnabled(state.clearSelected);
+    // Moving needs a selection, sorting two entries; Undo a Clear All to take back.
+    MoveUp1->setEnabled(state.clearSelected && !running_);
+    MoveDown1->setEnabled(state.clearSelected && !running_);
+    Sort1->setEnabled(FList.Count() > 1 && !running_);
+    UndoClearAll1->setEnabled(clearedList_.has_value() && !running_);
+}
+
+void TMainForm::MoveSelectedClick(int step) {
+    if (running_ || !FList.MoveSelected(step)) return;
+    ShowNewOrder();
+}
+
+void TMainForm::SortClick(TListOrder order) {
+    if (running_) return;
+    {
+        TBusyCursor busy;  // the dates are read from the files
+        SortPictureList(FList, order);
+    }
+    ShowNewOrder();
+}
+
+void TMainForm::UndoClearAll1Click() {
+    if (running_ || !clearedList_) return;
+    // Names added since the Clear All stay, after the entries put back.
+    TPictureList restored = std::move(*clearedList_);
+    clearedList_.reset();
+    for (const std::string& name : FList.Items()) restored.Add(name);
+    if (restored.ItemIndex() < 0 && !restored.Empty()) restored.SetItemIndex(0);
+    FList = std::move(restored);
+    SyncListBox();
+    UpdateCounts();
+    ListBox1Click();
+    ImageList1Click();
+}
+
+void TMainForm::ListBoxRowsMoved() {
+    if (syncing_) return;
+    // The rows hold their full names: the list takes their order, its selection and current
+    // entry going with the names.
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(ListBox1->count()));
+    for (int row = 0; row < ListBox1->count(); ++row)
+        order.push_back(FList.IndexOf(StdStr(FullNameOf(ListBox1->item(row)))));
+    if (static_cast<int>(order.size()) != FList.Count() ||
+        std::find(order.begin(), order.end(), -1) != order.end()) {
+        SyncListBox();  // not the list's rows: show the list as it is
+        return;
+    }
+    FList.Reorder(order);
+    ShowNewOrder();
+}
+
+void TMainForm::ShowNewOrder() {
+    SyncListBox();
+    if (FList.ItemIndex() >= 0) ListBox1->scrollToItem(ListBox1->item(FList.ItemIndex()));
+    UpdateCounts();
+    ImageList1Click();
 }
 
 void TMainForm::ListBox1Click() {

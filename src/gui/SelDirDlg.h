@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// "Select Folder": picks the output folder, and can make a new folder on the way.
+// "Select Folder": picks the output folder, and can make a new folder on the way. Ok (and Enter)
+// takes the highlighted folder, or the path typed or pasted into the path field above the list.
 #include <QDialog>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 
@@ -20,6 +22,9 @@ public:
     // The chosen folder: "/" for the root, no trailing '/' otherwise.
     QString Directory() const;
 
+    // The opened folder's path; a path typed or pasted here ("~" for the home folder, a file://
+    // URI, or relative to the opened folder) is what Ok takes.
+    QLineEdit* PathEdit;
     TFolderList* DirectoryListBox1;
     QPushButton* Button1;  // "Ok"
     QPushButton* Button2;  // "Cancel"
@@ -28,6 +33,9 @@ public:
     QAction* HomeFolder1;
 
     void FormShow();
+    // Ok: opens the chosen folder and closes with the OK result; a path that is not a folder is
+    // said, and the dialog stays.
+    void Button1Click();
     void MakeFolder1Click();
     void PopupMenu1Popup();
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zorvik: the desktop program. Creates the seven windows in their designed order and runs
-// until the main window closes. `zorvik FILE...` starts with those files in the picture list, as
-// if they had been dropped on the main window; --help and --version print and exit without
-// opening a window (so they work without a display).
+// until the main window closes. `zorvik FILE|FOLDER...` starts with those files in the picture
+// list, as if they had been dropped on the main window, and the pictures of those folders; --help
+// and --version print and exit without opening a window (so they work without a display).
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,9 +22,11 @@ using namespace zorvik;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zorvik [QT-OPTION...] [FILE...]\n"
+    "Usage: zorvik [QT-OPTION...] [FILE|FOLDER...]\n"
     "Makes contact sheets of pictures. Starts with the FILEs in the picture list, as if they\n"
-    "had been dropped on the main window (names the reading world cannot read are left out).\n"
+    "had been dropped on the main window (names the reading world cannot read are left out),\n"
+    "and the pictures in each FOLDER, by name. Names that are not there are said on the\n"
+    "status line.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         QtModalQuestions questions;
         TWindows windows(questions, startup);
         questions.SetParent(windows.MainForm.get());
-        if (!files.empty()) windows.MainForm->WMDropFiles(files);
+        if (!files.empty()) windows.MainForm->AddCommandLine(files);
         return QApplication::exec();
     } catch (const std::exception& e) {
         ShowException(e.what());

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "picturelist/ListCommands.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "picturelist/FolderPictures.h"
 #include "platform/FileUri.h"
 #include "platform/Paths.h"
 
@@ -125,6 +132,50 @@ TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std:
     // The last dropped name counts for the prefix even when it was refused.
     if (!fileNames.empty()) prefix = PrefixFromFileName(fileNames.back(), autoPrefix);
     return Finish(added, std::move(prefix));
+}
+
+TAddResult AddCommandLineNames(TPictureList& list, const StringList& names, std::string_view masks,
+                               bool autoPrefix) {
+    int added = 0;
+    std::string lastAdded;
+    struct NotAdded {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<NotAdded> notAdded;
+    const auto take = [&](const std::string& name) {
+        if (list.Add(name)) {
+            ++added;
+            lastAdded = name;
+        }
+    };
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) {
+            notAdded.push_back({name, std::strerror(errno)});
+        } else if (S_ISDIR(st.st_mode)) {
+            StringList pictures;
+            const std::string error = FolderPictures(name, masks, TFolderWalk{}, pictures);
+            if (!error.empty()) {
+                notAdded.push_back({name, error});
+            } else if (pictures.empty()) {
+                notAdded.push_back({name, "a folder without pictures the reading world reads"});
+            }
+            for (const std::string& picture : pictures) take(picture);
+        } else if (DropExtensionAccepted(name, masks)) {
+            take(name);
+        }
+    }
+    TAddResult result =
+        Finish(added, lastAdded.empty() ? std::nullopt : PrefixFromFileName(lastAdded, autoPrefix));
+    if (!notAdded.empty()) {
+        const NotAdded& first = notAdded.front();
+        result.status += notAdded.size() == 1 ? std::string(", 1 name not added: ")
+                                              : ", " + std::to_string(notAdded.size()) +
+                                                    " names not added, the first: ";
+        result.status += first.name + " (" + first.reason + ")";
+    }
+    return result;
 }
 
 TRemoveResult ClearSelected(TPictureList& list) {

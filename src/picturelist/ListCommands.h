@@ -51,6 +51,16 @@ TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool 
 TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
                            bool autoPrefix);
 
+// Names given on the program's command line (`zorvik NAME...`), in order. A folder gives the
+// pictures in it whose names match masks, in name order (not its sub-folders or hidden files), as
+// zorvik-cli takes a folder; a file is taken as if dropped (DropExtensionAccepted). A name that
+// is not there, and a folder that cannot be listed or holds no pictures, adds nothing and is said
+// in the status: "N files add, 1 name not added: NAME (REASON)", or "..., N names not added, the
+// first: NAME (REASON)". The automatic prefix comes from the last name added (a folder's own name
+// for its pictures); the current entry is not moved.
+TAddResult AddCommandLineNames(TPictureList& list, const StringList& names, std::string_view masks,
+                               bool autoPrefix);
+
 // "Clear Selected": removes the selected entries when the list has a current entry.
 struct TRemoveResult {
     int removed = 0;

@@ -65,6 +65,53 @@ std::string TPictureList::CurrentItem() const {
     return itemIndex_ < 0 ? std::string() : names_[static_cast<size_t>(itemIndex_)];
 }
 
+void TPictureList::Reorder(const std::vector<int>& order) {
+    if (order.size() != names_.size()) throw std::invalid_argument("Not an order of the list");
+    std::vector<char> seen(names_.size(), 0);
+    for (int from : order) {
+        if (from < 0 || from >= Count() || seen[static_cast<size_t>(from)] != 0)
+            throw std::invalid_argument("Not an order of the list");
+        seen[static_cast<size_t>(from)] = 1;
+    }
+    std::vector<std::string> names;
+    std::vector<char> selected;
+    names.reserve(names_.size());
+    selected.reserve(names_.size());
+    int current = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto from = static_cast<size_t>(order[i]);
+        if (static_cast<int>(from) == itemIndex_) current = static_cast<int>(i);
+        names.push_back(std::move(names_[from]));
+        selected.push_back(selected_[from]);
+    }
+    names_ = std::move(names);
+    selected_ = std::move(selected);
+    itemIndex_ = current;
+}
+
+bool TPictureList::MoveSelected(int step) {
+    if (step != -1 && step != 1) throw std::invalid_argument("A move is one place up or down");
+    std::vector<int> order(names_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    bool moved = false;
+    // Walk from the end the entries move towards, so that a block moves as one.
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        const int i = step < 0 ? k : n - 1 - k;
+        const int j = i + step;
+        if (j < 0 || j >= n) continue;
+        const auto at = static_cast<size_t>(i);
+        const auto to = static_cast<size_t>(j);
+        if (selected_[static_cast<size_t>(order[at])] != 0 &&
+            selected_[static_cast<size_t>(order[to])] == 0) {
+            std::swap(order[at], order[to]);
+            moved = true;
+        }
+    }
+    if (moved) Reorder(order);
+    return moved;
+}
+
 void TPictureList::Clear() {
     names_.clear();
     selected_.clear();

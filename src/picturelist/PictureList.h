@@ -37,6 +37,15 @@ public:
     // The current entry's name, empty when there is none.
     std::string CurrentItem() const;
 
+    // Puts the entries in a new order: position i takes the entry that was at order[i]. The
+    // selection and the current entry stay with their names. Throws std::invalid_argument when
+    // order is not a permutation of 0..Count()-1.
+    void Reorder(const std::vector<int>& order);
+    // Moves every selected entry one place up (step -1) or down (step 1), past the unselected
+    // neighbour; selected entries already at that end of the list stay, and so do those pressed
+    // against them. Returns whether anything moved.
+    bool MoveSelected(int step);
+
     // Removes every entry.
     void Clear();
     // Removes every selected entry, keeping the others in their order; returns how many went.

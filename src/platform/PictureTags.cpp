@@ -68,13 +68,45 @@ bool StartsWith(const std::vector<uint8_t>& bytes, std::string_view prefix) {
            std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-int OrientationOfExif(std::span<const uint8_t> block) {
+// What is wanted of a file: the tags for showing it, or only the date it was taken.
+enum class Want { ShowTags, DateTaken };
+
+std::span<const uint8_t> WithoutExifHeader(std::span<const uint8_t> block) {
     // Some writers keep the JPEG segment's "Exif\0\0" in a PNG's eXIf chunk too.
     constexpr std::string_view kExifHeader{"Exif\0\0", 6};
     if (block.size() >= kExifHeader.size() &&
         std::memcmp(block.data(), kExifHeader.data(), kExifHeader.size()) == 0)
         block = block.subspan(kExifHeader.size());
-    return ExifOrientation(block);
+    return block;
+}
+
+int OrientationOfExif(std::span<const uint8_t> block) {
+    return ExifOrientation(WithoutExifHeader(block));
+}
+
+std::string DateTakenOfExif(std::span<const uint8_t> block) {
+    const std::span<const uint8_t> tiff = WithoutExifHeader(block);
+    const auto read = [tiff](uint64_t offset, size_t count) -> std::optional<std::vector<uint8_t>> {
+        if (offset > tiff.size() || count > tiff.size() - offset) return std::nullopt;
+        const auto first = tiff.begin() + static_cast<std::ptrdiff_t>(offset);
+        return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(count));
+    };
+    return ReadTiffIfd0(read, 0, true).dateTaken;
+}
+
+// The tags, and the date taken when asked for.
+struct FoundTags {
+    TPictureTags tags;
+    std::string dateTaken;
+};
+
+// Takes an Exif block: the orientation, or the date.
+void TakeExif(std::span<const uint8_t> block, Want want, FoundTags& found) {
+    if (want == Want::DateTaken) {
+        found.dateTaken = DateTakenOfExif(block);
+    } else {
+        found.tags.orientation = OrientationOfExif(block);
+    }
 }
 
 // A profile in APP2 segments: each holds "ICC_PROFILE\0", its number (1..count) and the count.
@@ -107,8 +139,8 @@ private:
     std::map<int, std::vector<uint8_t>> parts_;
 };
 
-TPictureTags JpegTags(const ByteSource& source) {
-    TPictureTags tags;
+FoundTags JpegTags(const ByteSource& source, Want want) {
+    FoundTags found;
     bool exifSeen = false;
     IccSegments icc;
     uint64_t at = 2;
@@ -135,15 +167,16 @@ TPictureTags JpegTags(const ByteSource& source) {
             if (!body) break;
             if (exif && StartsWith(*body, std::string_view("Exif\0\0", 6))) {
                 exifSeen = true;
-                tags.orientation = OrientationOfExif(*body);
-            } else if (profile && StartsWith(*body, std::string_view("ICC_PROFILE\0", 12))) {
+                TakeExif(*body, want, found);
+            } else if (profile && want == Want::ShowTags &&
+                       StartsWith(*body, std::string_view("ICC_PROFILE\0", 12))) {
                 icc.Add(*body);
             }
         }
         at += 2 + length;
     }
-    tags.iccProfile = icc.Profile();
-    return tags;
+    found.tags.iccProfile = icc.Profile();
+    return found;
 }
 
 // An iCCP chunk: a name of 1..79 bytes, a NUL, the method (0: zlib) and the compressed profile.
@@ -181,8 +214,8 @@ std::vector<uint8_t> InflateIccp(const std::vector<uint8_t>& chunk) {
     return profile;
 }
 
-TPictureTags PngTags(const ByteSource& source) {
-    TPictureTags tags;
+FoundTags PngTags(const ByteSource& source, Want want) {
+    FoundTags found;
     bool exifSeen = false;
     bool iccSeen = false;
     uint64_t at = 8;
@@ -196,22 +229,26 @@ TPictureTags PngTags(const ByteSource& source) {
         if (type == "eXIf" && !exifSeen) {
             exifSeen = true;
             if (const auto body = source.Read(at + 8, std::min<size_t>(length, kMaxExifBytes)))
-                tags.orientation = OrientationOfExif(*body);
-        } else if (type == "iCCP" && !iccSeen && length <= kMaxIccProfileBytes) {
+                TakeExif(*body, want, found);
+        } else if (type == "iCCP" && !iccSeen && want == Want::ShowTags &&
+                   length <= kMaxIccProfileBytes) {
             iccSeen = true;
-            if (const auto body = source.Read(at + 8, length)) tags.iccProfile = InflateIccp(*body);
+            if (const auto body = source.Read(at + 8, length))
+                found.tags.iccProfile = InflateIccp(*body);
         }
         at += uint64_t{12} + length;
     }
-    return tags;
+    return found;
 }
 
 // A TIFF picture: IFD0's orientation and profile, wherever in the file IFD0 lies.
-TPictureTags TiffTags(const ByteSource& source) {
-    const TTiffIfd0 ifd0 = ReadTiffIfd0(
+FoundTags TiffTags(const ByteSource& source, Want want) {
+    const bool date = want == Want::DateTaken;
+    TTiffIfd0 ifd0 = ReadTiffIfd0(
         [&source](uint64_t offset, size_t count) { return source.Read(offset, count); },
-        kMaxIccProfileBytes);
-    return TPictureTags{ifd0.orientation, ifd0.iccProfile};
+        date ? 0 : kMaxIccProfileBytes, date);
+    return FoundTags{TPictureTags{ifd0.orientation, std::move(ifd0.iccProfile)},
+                     std::move(ifd0.dateTaken)};
 }
 
 uint32_t LittleEndian32(const uint8_t* p) {
@@ -220,8 +257,8 @@ uint32_t LittleEndian32(const uint8_t* p) {
 
 // A WebP file: the EXIF and ICCP chunks of its RIFF container (the extended format keeps the
 // profile before the picture data, the Exif block after them).
-TPictureTags WebpTags(const ByteSource& source) {
-    TPictureTags tags;
+FoundTags WebpTags(const ByteSource& source, Want want) {
+    FoundTags found;
     bool exifSeen = false;
     bool iccSeen = false;
     uint64_t at = 12;
@@ -233,14 +270,15 @@ TPictureTags WebpTags(const ByteSource& source) {
         if (type == "EXIF" && !exifSeen) {
             exifSeen = true;
             if (const auto body = source.Read(at + 8, std::min<size_t>(length, kMaxExifBytes)))
-                tags.orientation = OrientationOfExif(*body);
-        } else if (type == "ICCP" && !iccSeen && length <= kMaxIccProfileBytes) {
+                TakeExif(*body, want, found);
+        } else if (type == "ICCP" && !iccSeen && want == Want::ShowTags &&
+                   length <= kMaxIccProfileBytes) {
             iccSeen = true;
-            if (const auto body = source.Read(at + 8, length)) tags.iccProfile = *body;
+            if (const auto body = source.Read(at + 8, length)) found.tags.iccProfile = *body;
         }
         at += uint64_t{8} + length + (length & 1);  // chunks are padded to even sizes
     }
-    return tags;
+    return found;
 }
 
 bool IsTiffStart(const std::vector<uint8_t>& start) {
@@ -250,37 +288,49 @@ bool IsTiffStart(const std::vector<uint8_t>& start) {
            StartsWith(start, std::string_view("MM\0+", 4));
 }
 
-TPictureTags ReadTags(const ByteSource& source, std::string_view fileName) {
+FoundTags ReadTags(const ByteSource& source, std::string_view fileName, Want want) {
     constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto start = source.Read(0, 8);
     if (start && std::equal(kPngSignature.begin(), kPngSignature.end(), start->begin()))
-        return PngTags(source);
+        return PngTags(source, want);
     const auto jpegStart = source.Read(0, 2);
-    if (jpegStart && (*jpegStart)[0] == 0xFF && (*jpegStart)[1] == 0xD8) return JpegTags(source);
+    if (jpegStart && (*jpegStart)[0] == 0xFF && (*jpegStart)[1] == 0xD8)
+        return JpegTags(source, want);
     // Camera raw files are TIFF files inside; the raw plug-in turns them upright itself.
-    if (start && IsTiffStart(*start) && !IsCameraRawName(fileName)) return TiffTags(source);
+    if (start && IsTiffStart(*start) && !IsCameraRawName(fileName)) return TiffTags(source, want);
     const auto riff = source.Read(0, 12);
     if (riff && StartsWith(*riff, "RIFF") &&
         std::string_view(reinterpret_cast<const char*>(riff->data()) + 8, 4) == "WEBP")
-        return WebpTags(source);
+        return WebpTags(source, want);
     return {};
 }
 
 }  // namespace
 
 TPictureTags ReadPictureTags(std::span<const uint8_t> file, std::string_view fileName) {
-    return ReadTags(MemorySource(file), fileName);
+    return ReadTags(MemorySource(file), fileName, Want::ShowTags).tags;
 }
 
 TPictureTags ReadPictureTagsFromFile(const std::string& fileName) {
     try {
         const RegularFile file(fileName);
-        return ReadTags(FileSource(file), fileName);
+        return ReadTags(FileSource(file), fileName, Want::ShowTags).tags;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
         // The picture's own reader reports a file it cannot read.
         return {};
+    }
+}
+
+std::string ReadDateTakenFromFile(const std::string& fileName) {
+    try {
+        const RegularFile file(fileName);
+        return ReadTags(FileSource(file), fileName, Want::DateTaken).dateTaken;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return "";  // no date: the caller takes the file's time
     }
 }
 

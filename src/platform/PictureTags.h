@@ -24,6 +24,11 @@ struct TPictureTags {
     std::vector<uint8_t> iccProfile;  // empty: none
 };
 
+// The date a photo was taken, from its Exif block (DateTimeOriginal, "YYYY:MM:DD HH:MM:SS",
+// the camera's local time); empty when the file has none, or cannot be read. Read from the
+// same blocks as the tags above.
+std::string ReadDateTakenFromFile(const std::string& fileName);
+
 // The tags of a file held in memory; fileName, when known, tells camera raw files.
 TPictureTags ReadPictureTags(std::span<const uint8_t> file, std::string_view fileName = {});
 // The tags of a file on disk; none when the file cannot be read or is not a regular file (the

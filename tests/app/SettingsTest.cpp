@@ -566,5 +566,47 @@ TEST(SettingsFile, OverlaidLabelsAreWrittenOnlyWhenTurnedOn) {
     EXPECT_FALSE(fresh.overlayLabels);
 }
 
+// The main window's size follows the end marker; the designed lines stay as they are, and a
+// line that is not a size leaves the window at its first size.
+TEST(SettingsFile, TheWindowSizeFollowsTheEndMarker) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    TSavedWindowState window;
+    window.width = 656;
+    window.height = 519;
+    const StringList designed = SettingsLines(options, window);
+    window.windowWidth = 1024;
+    window.windowHeight = 700;
+    const StringList lines = SettingsLines(options, window);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(StringList(lines.begin(), lines.begin() + 19), designed);
+    EXPECT_EQ(lines[19], "windowsize=1024x700");
+    TSheetOptions loaded;
+    TSavedWindowState restored;
+    ApplySettingsLines(lines, loaded, restored);
+    EXPECT_EQ(restored.windowWidth, 1024);
+    EXPECT_EQ(restored.windowHeight, 700);
+    EXPECT_EQ(restored.width, 0) << "line 2 is still not read";
+
+    const struct {
+        const char* line;
+        int width, height;
+    } cases[] = {
+        {"windowsize=800x600", 800, 600}, {"windowsize= 900 x 700 ", 900, 700},
+        {"windowsize=800", 0, 0},         {"windowsize=0x600", 0, 0},
+        {"windowsize=-5x600", 0, 0},      {"windowsize=99999x600", 0, 0},
+        {"windowsize=axb", 0, 0},         {"windowsize=", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        StringList file = designed;
+        file.push_back(c.line);
+        TSavedWindowState read;
+        ApplySettingsLines(file, loaded, read);
+        EXPECT_EQ(read.windowWidth, c.width);
+        EXPECT_EQ(read.windowHeight, c.height);
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -22,6 +22,7 @@
 #include "GuiFixture.h"
 #include "gui/CaptionFontDialog.h"
 #include "gui/FolderList.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
@@ -56,9 +57,10 @@ protected:
     TMainForm* m;
 };
 
-// Enter on a highlighted folder opens it and keeps the dialog open; OK then takes the folder
-// opened, not the one open before.
-TEST(FolderListKeysTest, EnterOpensTheHighlightedFolderAndKeepsTheDialogOpen) {
+// Enter on a highlighted folder: in the picture dialog it opens the folder and keeps the dialog
+// open, and OK then takes the folder opened, not the one open before; in Select Folder it takes
+// the highlighted folder and closes the dialog, as Ok does.
+TEST(FolderListKeysTest, EnterOnAHighlightedFolder) {
     TempDir tmp;
     fs::create_directories(tmp.File("a/b"));
     test::WriteFileText(tmp.File("a/b/pic.jpg"), "x");
@@ -72,11 +74,12 @@ TEST(FolderListKeysTest, EnterOpensTheHighlightedFolderAndKeepsTheDialogOpen) {
         TFolderList* list;
         QPushButton* ok;
         std::function<QString()> directory;
+        bool enterCloses;
     } cases[] = {
         {"Select Folder", &dirSel, dirSel.DirectoryListBox1, dirSel.Button1,
-         [&] { return dirSel.Directory(); }},
+         [&] { return dirSel.Directory(); }, true},
         {"Select Picture", &openForm, openForm.DirectoryListBox1, openForm.OKbutton,
-         [&] { return openForm.Directory(); }},
+         [&] { return openForm.Directory(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,15 +89,15 @@ TEST(FolderListKeysTest, EnterOpensTheHighlightedFolderAndKeepsTheDialogOpen) {
         q.onModal = [&](QDialog& dialog) {
             c.list->setFocus();
             QTest::keyClick(c.list, Qt::Key_Down);  // highlights b, below a
-            ASSERT_EQ(c.list->currentItem()->text().trimmed(), "b");
+            ASSERT_EQ(c.list->currentItem()->text(), "b");
             QTest::keyClick(c.list, Qt::Key_Return);
             QApplication::processEvents();
             stayedOpen = dialog.isVisible();
             opened = c.directory();
-            c.ok->click();
+            if (stayedOpen) c.ok->click();
         };
         EXPECT_EQ(q.ShowModal(*c.dialog), QDialog::Accepted);
-        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(stayedOpen, !c.enterCloses);
         EXPECT_EQ(StdStr(opened), tmp.File("a/b"));
         EXPECT_EQ(StdStr(c.directory()), tmp.File("a/b"));
     }
@@ -353,7 +356,7 @@ TEST_F(DailyUseTest, FreshClipboardTextIsAddedAtOnceAndWhole) {
     EXPECT_EQ(m->FList.Items(), (StringList{spaced, arabic}));
     EXPECT_EQ(m->StatusBar1->currentMessage(), "2 files add, 1 name refused");
     ASSERT_EQ(m->ListBox1->count(), 2);
-    EXPECT_EQ(m->ListBox1->item(1)->text(), QStr(arabic));
+    EXPECT_EQ(FullNameOf(m->ListBox1->item(1)), QStr(arabic));
 
     // The tool button after the next copy: a fully escaped URI.
     clipboard->clear();

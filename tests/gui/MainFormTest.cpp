@@ -29,6 +29,7 @@
 
 #include "GuiFixture.h"
 #include "gui/FolderList.h"
+#include "gui/PictureNameDelegate.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
 #include "gui/UpDown.h"
@@ -309,7 +310,7 @@ TEST_F(MainFormTest, RemovingSelectedEntriesKeepsTheOthersInOrder) {
     ASSERT_EQ(m->FList.Count(), 7);
     const int kept[] = {0, 2, 3, 5, 6, 7, 8};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(m->ListBox1->item(i)->text(),
+        EXPECT_EQ(FullNameOf(m->ListBox1->item(i)),
                   QStr("/pictures/" + std::to_string(kept[i]) + ".jpg"));
     EXPECT_EQ(m->StatusBar1->currentMessage(), "3 lists removed");
     EXPECT_EQ(m->ImageCountLabel->text(), "7 Images");

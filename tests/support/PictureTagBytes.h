@@ -4,6 +4,7 @@
 // binary that includes it links ZLIB::ZLIB.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,48 @@ inline Bytes ExifBlock(int orientation, bool bigEndian = true) {
     put16(static_cast<unsigned>(orientation));
     put16(0);
     put32(0);  // no next IFD
+    return b;
+}
+
+// A TIFF-layout Exif block whose IFD0 points to an Exif directory holding DateTimeOriginal.
+inline Bytes ExifBlockWithDate(const std::string& date, bool bigEndian = true) {
+    Bytes b;
+    const auto put16 = [&](unsigned v) {
+        if (bigEndian) {
+            b.insert(b.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+        } else {
+            b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+        }
+    };
+    const auto put32 = [&](uint32_t v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    const uint8_t order = bigEndian ? 'M' : 'I';
+    b.insert(b.end(), {order, order});
+    put16(42);
+    put32(8);
+    // IFD0 at 8: one entry, the Exif pointer (to 26).
+    put16(1);
+    put16(0x8769);
+    put16(4);  // LONG
+    put32(1);
+    put32(26);
+    put32(0);
+    // The Exif directory at 26: DateTimeOriginal, its text at 44.
+    put16(1);
+    put16(0x9003);
+    put16(2);  // ASCII
+    put32(static_cast<uint32_t>(date.size() + 1));
+    put32(44);
+    put32(0);
+    b.insert(b.end(), date.begin(), date.end());
+    b.push_back(0);
     return b;
 }
 

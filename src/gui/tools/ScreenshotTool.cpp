@@ -158,5 +158,9 @@ int main(int argc, char** argv) {
 
     questions.nextName = "version-info.png";
     questions.ShowModal(Version);
+
+    // The window made larger: the list (file names, their folder greyed) and the preview grow.
+    MainForm.resize(1000, 640);
+    Save(MainForm, "main-window-resized.png");
     return 0;
 }
