@@ -204,6 +204,9 @@ private:
     class TRunningLook;
     // Make or View Only from Button1Click, between its busy cursor and its restoring the caret.
     void RunSheets(bool make, int caret);
+    // Before Make: a missing output folder is offered to be created. False (with the status line
+    // saying why) when the run is not to go on.
+    bool OutputFolderReady(const std::string& folder);
     // A failure that ended a run: the status line and, for Make, the done window's last line.
     void ShowRunFailure(bool make, const std::string& reason);
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "gui/ThumbWindow.h"
 #include "platform/Paths.h"
 #include "sheets/DoneList.h"
+#include "sheets/OutputFolder.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -64,7 +67,34 @@ std::string WriteFailedText(const std::string& folder, const std::string& reason
     return text;
 }
 
+// The done window's lines for the pictures not read: the full name, then why.
+StringList NotReadLines(const std::vector<TUnreadPicture>& unread) {
+    StringList lines;
+    lines.reserve(unread.size());
+    for (const TUnreadPicture& picture : unread)
+        lines.push_back(picture.fileName + ": " + picture.reason);
+    return lines;
+}
+
 }  // namespace
+
+bool TMainForm::OutputFolderReady(const std::string& folder) {
+    bool missing = false;
+    // A folder that is there, or one that cannot be made (no rights above it, a file in the
+    // way), goes to the run, which says why each sheet cannot be written.
+    (void)OutputFolderProblem(folder, missing);
+    if (!missing) return true;
+    if (!questions_.Confirm("The output folder \"" + folder + "\" does not exist. Create it?",
+                            "Make !")) {
+        ShowStatus(WriteFailedText(folder, std::strerror(ENOENT)));
+        return false;
+    }
+    if (const std::string problem = CreateOutputFolder(folder); !problem.empty()) {
+        ShowStatus("Cannot create " + folder + ": " + problem);
+        return false;
+    }
+    return true;
+}
 
 void TMainForm::Button1Click(QObject* sender) {
     const bool make = sender == Button1;
@@ -86,10 +116,12 @@ void TMainForm::Button1Click(QObject* sender) {
 
 void TMainForm::RunSheets(bool make, int caret) {
     TSheetOptions options = Options();
+    if (make && !OutputFolderReady(options.outputFolder)) return;
     if (make) {
         if (donewin) {
             donewin->FolderEdit->setText(QStr(options.outputFolder));
             donewin->ListBox1->clear();
+            donewin->SetNotRead({});
         }
         if (Target) Target->hide();
     }
@@ -150,6 +182,7 @@ void TMainForm::RunSheets(bool make, int caret) {
                                         : (viewed ? std::string() : viewError);
     if (make && donewin) {
         for (const std::string& line : writeFailures) donewin->ListBox1->addItem(QStr(line));
+        donewin->SetNotRead(NotReadLines(maker.Unread()));
     }
     if (stopped) {
         ShowStatus(kDoneListStoppedLine);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -588,8 +589,8 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndEndsTheRun) {
         std::vector<QString> lines;
         std::string reason;
     };
+    // (A missing folder is offered to be created first: AMissingOutputFolderIsOfferedToBeCreated.)
     const Case cases[] = {
-        {"no folder", out + "/missing", 0, {"F-00000.jpg... failed"}, std::strerror(ENOENT)},
         {"disk full at the second sheet",
          out,
          2,
@@ -616,6 +617,87 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndEndsTheRun) {
     }
     EXPECT_FALSE(fs::exists(out + "/missing"));
     EXPECT_TRUE(fs::exists(out + "/F-00000.jpg"));
+}
+
+// A Make run into a folder that is not there asks first: Yes creates it, with the folders above
+// it, and makes the sheets; No makes nothing and says why. A folder that is there is not asked
+// about.
+TEST_F(RunTest, AMissingOutputFolderIsOfferedToBeCreated) {
+    AddPictures();
+    m->Prefix->setText("F");
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool yes;
+        bool asked;
+        bool written;
+    };
+    const Case cases[] = {
+        {"No", out + "/new/deeper", false, true, false},
+        {"Yes", out + "/new/deeper", true, true, true},
+        {"there already", out + "/new/deeper", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"F-00000.jpg", "F-00001.jpg"}) fs::remove(c.folder + "/" + f);
+        gui->questions.confirmations.clear();
+        gui->questions.dialogsShown.clear();
+        gui->questions.confirmAnswer = c.yes;
+        m->OutpuFolder->setText(QStr(c.folder));
+        m->Button1->click();
+        const std::vector<std::string> asked = {"Make !|The output folder \"" + c.folder +
+                                                "\" does not exist. Create it?"};
+        EXPECT_EQ(gui->questions.confirmations, c.asked ? asked : std::vector<std::string>{});
+        EXPECT_EQ(fs::is_directory(c.folder), c.written);
+        EXPECT_EQ(fs::exists(c.folder + "/F-00000.jpg"), c.written);
+        EXPECT_EQ(fs::exists(c.folder + "/F-00001.jpg"), c.written);
+        // The done window only after a run.
+        EXPECT_EQ(gui->questions.dialogsShown.size(), c.written ? 1u : 0u);
+        if (!c.written) {
+            EXPECT_EQ(m->StatusBar1->currentMessage(),
+                      QStr("Write failed: " + c.folder + ": " + std::strerror(ENOENT)));
+            EXPECT_FALSE(fs::exists(out + "/new"));
+        }
+        EXPECT_TRUE(m->Button1->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// The pictures not read are listed under the sheets with their reasons, as text that can be
+// selected and copied; a run that read every picture shows the designed window again.
+TEST_F(RunTest, TheDoneWindowListsThePicturesNotReadWithTheirReasons) {
+    AddPictures();
+    fs::remove(pics.File("p1.png"));
+    test::WriteFileText(pics.File("p3.png"), "");  // 0 bytes
+    m->Button1->click();
+    Tdonewin& done = *gui->donewin;
+    ASSERT_EQ(done.ListBox1->count(), 2);  // the sheets are still listed
+    ASSERT_FALSE(done.NotReadList->isHidden());
+    EXPECT_EQ(done.NotReadLabel->text(), "Not read (2)");
+    const QStringList lines = done.NotReadList->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStr(pics.File("p1.png") + ": "))) << StdStr(lines[0]);
+    EXPECT_TRUE(lines[1].startsWith(QStr(pics.File("p3.png") + ": "))) << StdStr(lines[1]);
+    for (const QString& line : lines) EXPECT_GT(line.size(), line.indexOf(": ") + 2);
+    // Under the sheets and above "Ok", inside the window.
+    EXPECT_GT(done.NotReadList->y(), done.ListBox1->geometry().bottom());
+    EXPECT_LT(done.NotReadList->geometry().bottom(), done.OKButton1->y());
+    EXPECT_TRUE(done.rect().contains(done.OKButton1->geometry()));
+    EXPECT_TRUE(done.NotReadList->isReadOnly());
+    EXPECT_TRUE(done.NotReadList->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    done.NotReadList->selectAll();
+    done.NotReadList->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), done.NotReadList->toPlainText());
+
+    WritePicture(pics.File("p1.png"), 64, 48, Qt::green);
+    WritePicture(pics.File("p3.png"), 64, 48, Qt::yellow);
+    m->Button1->click();
+    EXPECT_TRUE(done.NotReadList->isHidden());
+    EXPECT_TRUE(done.NotReadLabel->isHidden());
+    // Its fixed size (which size() reports once the window system has shown it again).
+    EXPECT_EQ(done.minimumSize(), QSize(218, 205));
+    EXPECT_EQ(done.maximumSize(), QSize(218, 205));
+    EXPECT_EQ(done.OKButton1->geometry(), QRect(8, 176, 203, 25));
 }
 
 // A failure that ends a run is shown: its reason in the status line and as the last line of the
