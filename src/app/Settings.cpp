@@ -29,6 +29,7 @@ constexpr std::string_view kAutoOrientKey = "autoorient";
 constexpr std::string_view kColorManageKey = "colormanage";
 constexpr std::string_view kBlendAlphaKey = "blendalpha";
 constexpr std::string_view kElideLabelsKey = "elidelabels";
+constexpr std::string_view kThumbnailKey = "thumbnail";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -108,6 +109,7 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     if (!options.colorManage) lines.push_back(std::string(kColorManageKey) + "=0");
     if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     if (!options.elideLabels) lines.push_back(std::string(kElideLabelsKey) + "=0");
+    if (!window.thumbnailWindow) lines.push_back(std::string(kThumbnailKey) + "=0");
     return lines;
 }
 
@@ -168,6 +170,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kColorManageKey) options.colorManage = on;
         if (key == kBlendAlphaKey) options.blendAlpha = on;
         if (key == kElideLabelsKey) options.elideLabels = on;
+        if (key == kThumbnailKey) window.thumbnailWindow = on;
     }
 }
 

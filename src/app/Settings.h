@@ -21,7 +21,7 @@
 // (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
 // applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
 // (file-name labels wider than their cell not shortened), plugins-in-process=1 (the Susie plug-ins
-// run in the program instead of sandboxed helpers).
+// run in the program instead of sandboxed helpers), thumbnail=0 (the thumbnail window not shown).
 #include <string>
 
 #include "platform/StringList.h"
@@ -40,6 +40,7 @@ struct TSavedWindowState {
     // Written: the picture dialog's current folder at close. Read: the folder in which the
     // picture dialog opens on its next use (FStartFolder), empty when the file has none.
     std::string pictureFolder;
+    bool thumbnailWindow = true;  // the desktop program's thumbnail window is shown
 };
 
 // homeFolder (ending with '/') + "zorvik.cfg".

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -253,6 +254,18 @@ void TMainForm::BuildMenus() {
     AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
     ClearAll1 = ImageList1->addAction("&Clear All");
     CleatSelected1 = ImageList1->addAction("Clear &Selected");
+    View1 = menuBar()->addMenu("&View");
+    ThumbnailWindow1 = View1->addAction("&Thumbnail Window");
+    ThumbnailWindow1->setCheckable(true);
+    ThumbnailWindow1->setChecked(true);
+    connect(ThumbnailWindow1, &QAction::toggled, this, [this](bool on) {
+        if (!Thumb) return;
+        if (on) {
+            ShowThumb();
+        } else {
+            Thumb->hide();
+        }
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
@@ -339,13 +352,21 @@ void TMainForm::AttachThumb(TThumb* thumb) {
 }
 
 void TMainForm::PlaceThumb() {
-    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar.
-    Thumb->PlaceFrameAt(Image3->mapToGlobal(QPoint(0, 0)));
+    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar,
+    // moved onto the screen as far as needed to show it whole.
+    const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = QGuiApplication::screenAt(spot);
+    if (!screen) screen = this->screen();
+    QRect frame(spot, Thumb->size().grownBy(FrameMargins(Thumb)));
+    if (screen) frame = MoveInside(frame, screen->availableGeometry());
+    Thumb->PlaceFrameAt(frame.topLeft());
 }
 
 void TMainForm::ShowThumb() {
     // Its close button only hides the window; the next picture to show brings it back.
-    if (Thumb != nullptr && !Thumb->isVisible()) Thumb->show();
+    if (Thumb != nullptr && !Thumb->isVisible() && ThumbnailWindow1->isChecked() &&
+        !Thumb->Picture().Empty())
+        Thumb->show();
 }
 
 TSheetOptions TMainForm::Options() const {
@@ -467,6 +488,7 @@ void TMainForm::FormShow() {
     MoveFrame(this, place.topLeft());
     placedFrame_ = place.topLeft();
     FStartFolder = window.pictureFolder;
+    ThumbnailWindow1->setChecked(window.thumbnailWindow);
 
     UpdateCounts();
     ImageList1Click();
@@ -495,6 +517,7 @@ void TMainForm::FormClose() {
     window.height = frameGeometry().height();
     window.pictureFolder =
         OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_) : CurrentFolderBytes();
+    window.thumbnailWindow = ThumbnailWindow1->isChecked();
     startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {

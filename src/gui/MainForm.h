@@ -110,6 +110,9 @@ public:
     QAction* ClearAll1;
     QAction* CleatSelected1;
     QAction* About1;
+    // "View": whether the thumbnail window is shown at all.
+    QMenu* View1;
+    QAction* ThumbnailWindow1;
     QMenu* PanelPopupMenu;
     QAction* SetBackgroundColor1;
     QAction* FilenameBackGroundColor1;
@@ -221,8 +224,11 @@ private:
     void SetPrefixText(const std::string& text);
     void SetOutputFolderText(const std::string& text);
     void PlaceThumb();
-    // Brings the thumbnail window back when the user closed it.
+    // Shows the thumbnail window once it has a picture (also when the user closed it), unless
+    // the View menu turned it off.
     void ShowThumb();
+    // The current entry's picture in the thumbnail window, with its label.
+    void ShowCurrentPicture();
 
     TModalQuestions& questions_;
     TStartup& startup_;

@@ -111,7 +111,10 @@ void TMainForm::Button1Click(QObject* sender) {
     QApplication::restoreOverrideCursor();
     if (caret < FList.Count()) FList.SetItemIndex(caret);
     SyncListBox();
-    ListBox1Click();
+    // The thumbnail window shows the current entry again, whether or not it is selected, rather
+    // than the last picture drawn.
+    ShowCurrentPicture();
+    ImageList1Click();
 }
 
 void TMainForm::RunSheets(bool make, int caret) {
@@ -125,7 +128,6 @@ void TMainForm::RunSheets(bool make, int caret) {
         }
         if (Target) Target->hide();
     }
-    ShowThumb();
     TSheetCallbacks callbacks;
     callbacks.progress = [this](int position, int maximum) {
         OnGuiThread([&] {
@@ -138,6 +140,7 @@ void TMainForm::RunSheets(bool make, int caret) {
         OnGuiThread([&] {
             if (!Thumb) return;
             Thumb->ShowPlaced(read.picture, fitted);
+            ShowThumb();
             Thumb->repaint();
         });
     };

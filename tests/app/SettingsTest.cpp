@@ -545,5 +545,24 @@ TEST(SettingsFile, PictureShowingOptionsAreWrittenOnlyWhenTurnedOff) {
         << "a file without the lines leaves them on";
 }
 
+// The desktop program's thumbnail window is shown by default; a line turns it off.
+TEST(SettingsFile, TheThumbnailWindowLineIsWrittenOnlyWhenItIsOff) {
+    TSavedWindowState window;
+    EXPECT_EQ(SettingsLines(TSheetOptions{}, window).size(), 19u);
+    window.thumbnailWindow = false;
+    const StringList lines = SettingsLines(TSheetOptions{}, window);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[19], "thumbnail=0");
+    TSheetOptions options;
+    TSavedWindowState loaded;
+    ApplySettingsLines(lines, options, loaded);
+    EXPECT_FALSE(loaded.thumbnailWindow);
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), options, loaded);
+    EXPECT_FALSE(loaded.thumbnailWindow) << "a file without the line keeps what was there";
+    TSavedWindowState fresh;
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), options, fresh);
+    EXPECT_TRUE(fresh.thumbnailWindow);
+}
+
 }  // namespace
 }  // namespace zorvik

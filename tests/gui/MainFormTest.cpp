@@ -150,7 +150,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
     EXPECT_TRUE(m->AddFromFolder1->isEnabled());
     EXPECT_EQ(m->FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
     EXPECT_TRUE(m->Image3->isHidden());
-    EXPECT_TRUE(gui->Thumb->isVisible());
+    EXPECT_FALSE(gui->Thumb->isVisible());  // until it has a picture
     EXPECT_FALSE(gui->Target->isVisible());
 }
 
@@ -201,7 +201,9 @@ TEST_F(MainFormTest, ThumbnailIsOneCell) {
         SetGrid(c.sizeIndex, c.divX, c.divY);
         EXPECT_EQ(gui->Thumb->CellWidth(), c.width);
         EXPECT_EQ(gui->Thumb->CellHeight(), c.height);
-        EXPECT_EQ(gui->Thumb->size(), QSize(c.width, c.height));
+        // The window shows the cell, scaled down where it is larger than a third of the screen
+        // (TheThumbnailWindowIsNeverLargerThanAThirdOfTheScreen).
+        EXPECT_EQ(gui->Thumb->size(), gui->Thumb->ShownSize());
         EXPECT_EQ(gui->Target->Sheet().Width(), kSheetSizes[c.sizeIndex].width);
         EXPECT_EQ(gui->Target->Sheet().Height(), kSheetSizes[c.sizeIndex].height);
     }
@@ -556,6 +558,23 @@ TEST_F(RunTest, MakeWritesEverySheetAndFillsTheDoneWindow) {
     // A second run takes the next free numbers.
     m->Button1->click();
     EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00002.jpg");
+}
+
+// After a run the thumbnail window shows the current entry's picture and label, also when no
+// entry is selected, not the last picture drawn.
+TEST_F(RunTest, AfterARunTheThumbnailShowsTheCurrentEntry) {
+    AddPictures();
+    for (QPushButton* button : {m->Button1, m->Button2}) {
+        SCOPED_TRACE(StdStr(button->text()));
+        m->FList.SetItemIndex(1);
+        m->SyncListBox();
+        m->ListBox1->clearSelection();
+        QApplication::processEvents();
+        ASSERT_EQ(m->FList.SelCount(), 0);
+        button->click();
+        EXPECT_EQ(gui->Thumb->Picture().PixelColor(1, 1), RGBColor(0, 255, 0));
+        EXPECT_FALSE(gui->Thumb->Image2->isHidden());
+    }
 }
 
 TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
