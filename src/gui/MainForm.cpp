@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "gui/MainForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,9 +144,10 @@ void TMainForm::BuildControls() {
     ImageCountLabel->resize(60, 14);
     FileCountLabel = AddLabel("0 File", 24, 48, StatusPanel);
     FileCountLabel->resize(60, 14);
-    Button1 = new QPushButton("Make !", StatusPanel);
+    Button1 = new QPushButton("&Make !", StatusPanel);
+    Button1->setToolTip("Make ! (Ctrl+Enter)");
     Button1->setGeometry(88, 8, 75, 25);
-    Button2 = new QPushButton("View Only", StatusPanel);
+    Button2 = new QPushButton("View &Only", StatusPanel);
     Button2->setGeometry(88, 40, 75, 25);
     // During a run "Make !" is the Stop button.
     connect(Button1, &QPushButton::clicked, this, [this] {
@@ -252,7 +256,8 @@ void TMainForm::BuildMenus() {
     ImageList1 = menuBar()->addMenu("Image &List");
     AddFromFolder1 = ImageList1->addAction("&Add From Folder...");
     AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
-    ClearAll1 = ImageList1->addAction("&Clear All");
+    // "&Clear All" would share its letter with "Add from &ClipBoard".
+    ClearAll1 = ImageList1->addAction("Clear A&ll");
     CleatSelected1 = ImageList1->addAction("Clear &Selected");
     View1 = menuBar()->addMenu("&View");
     ThumbnailWindow1 = View1->addAction("&Thumbnail Window");
@@ -303,8 +308,9 @@ void TMainForm::BuildMenus() {
     SetBackgroundColor1 = PanelPopupMenu->addAction("&Background Color...");
     FilenameBackGroundColor1 = PanelPopupMenu->addAction("&Filename BackGround Color...");
     CaptionText1 = PanelPopupMenu->addAction("&Caption Text ...");
-    CaptionFont1 = PanelPopupMenu->addAction("Caption &Font ...");
-    QMenu* position = PanelPopupMenu->addMenu("Caption Position");
+    // Letters of their own: F is "&Filename BackGround Color...", P "Color &Profiles".
+    CaptionFont1 = PanelPopupMenu->addAction("Caption Fo&nt ...");
+    QMenu* position = PanelPopupMenu->addMenu("Caption Pos&ition");
     Top1 = position->addAction("&Top");
     Bottom1 = position->addAction("&Bottom");
     Top1->setCheckable(true);
@@ -320,7 +326,7 @@ void TMainForm::BuildMenus() {
         item->setChecked(true);
     }
     // The plug-ins are loaded once, at start-up: a change takes effect at the next start.
-    PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plug-ins in This &Process (next start)");
+    PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plu&g-ins in This Process (next start)");
     PluginsInProcess1->setCheckable(true);
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
@@ -334,6 +340,56 @@ void TMainForm::BuildMenus() {
     PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
+    // The menu bar's "Sheet" menu is the pop-up menu itself, so every item of the pop-up, also
+    // one added later, is reached from the keyboard too.
+    PanelPopupMenu->setTitle("&Sheet");
+    menuBar()->insertMenu(View1->menuAction(), PanelPopupMenu);
+
+    // Ctrl+Enter runs "Make !", as its button does.
+    auto* makeKey = new QAction(this);
+    makeKey->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    addAction(makeKey);
+    connect(makeKey, &QAction::triggered, this, [this] {
+        if (!running_ && Button1->isEnabled()) Button1->click();
+    });
+}
+
+void TMainForm::PopupSheetMenu() {
+    PanelPopupMenu->popup(PaintBox1->mapToGlobal(PaintBox1->rect().center()));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Keys the control with the focus did not take. Shift+F10 and the Menu key open the pop-up
+    // menu of the preview, except in an edit, whose own menu (cut, copy, paste) they open.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    if (edit && !edit->isReadOnly()) {
+        // The window system sends the edit its menu for the Menu key; Shift+F10 does the same.
+        if (shiftF10) {
+            const QPoint at = edit->rect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menu);
+        }
+        return;
+    }
+    PopupSheetMenu();
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key's own event, which the window system sends besides the key: the key already
+    // opened the pop-up menu.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
+    QMainWindow::contextMenuEvent(event);
 }
 
 void TMainForm::AttachThumb(TThumb* thumb) {

@@ -113,6 +113,7 @@ public:
     // "View": whether the thumbnail window is shown at all.
     QMenu* View1;
     QAction* ThumbnailWindow1;
+    // The preview's pop-up menu, which is also the menu bar's "Sheet" menu.
     QMenu* PanelPopupMenu;
     QAction* SetBackgroundColor1;
     QAction* FilenameBackGroundColor1;
@@ -200,6 +201,8 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -217,6 +220,8 @@ private:
     void ShowAddedNames(const TAddResult& result);
     void BuildControls();
     void BuildMenus();
+    // Opens the Sheet menu as the preview's pop-up menu.
+    void PopupSheetMenu();
     void ListBoxChangedByUser();
     void ShowStatus(const std::string& text);
     // Set the prefix and output folder edits from bytes, which Options() gives back as they are

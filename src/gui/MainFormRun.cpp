@@ -38,7 +38,7 @@ public:
     }
     ~TRunningLook() {
         form_.running_ = false;
-        form_.Button1->setText("Make !");
+        form_.Button1->setText("&Make !");
         form_.UpdateCounts();  // the enabling of both buttons
     }
     TRunningLook(const TRunningLook&) = delete;

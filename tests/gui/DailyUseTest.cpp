@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/CaptionFontDialog.h"
@@ -273,6 +276,140 @@ TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {
     QTest::keyClick(m->ListBox1, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(m->isVisible());
     EXPECT_TRUE(fs::exists(home.File("zorvik.cfg")));
+}
+
+// Every menu, the menu bar included, and the main window's buttons with the menu bar: no two
+// items share a mnemonic, so Alt and a letter always reach one item.
+TEST_F(DailyUseTest, NoTwoItemsOfAMenuShareAMnemonic) {
+    const auto mnemonic = [](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        return key.isEmpty() ? QString() : key.toString();
+    };
+    const auto checkUnique = [&](const QString& where, const QStringList& texts) {
+        QStringList seen;
+        for (const QString& text : texts) {
+            const QString key = mnemonic(text);
+            if (key.isEmpty()) continue;
+            EXPECT_FALSE(seen.contains(key))
+                << StdStr(where) << ": " << StdStr(text) << " repeats " << StdStr(key);
+            seen << key;
+        }
+    };
+    std::vector<QMenu*> menus;
+    QStringList bar;
+    for (QAction* a : m->menuBar()->actions()) {
+        bar << a->text();
+        if (a->menu()) menus.push_back(a->menu());
+    }
+    checkUnique("menu bar", bar);
+    int walked = 0;
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        ++walked;
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            texts << a->text();
+            EXPECT_FALSE(mnemonic(a->text()).isEmpty()) << StdStr(a->text()) << " has no letter";
+            if (a->menu()) menus.push_back(a->menu());
+        }
+        checkUnique(menu->title(), texts);
+    }
+    EXPECT_GE(walked, 6);  // File, Image List, Sheet and its Caption Position, View, Help
+    checkUnique("main window", bar + QStringList{m->Button1->text(), m->Button2->text()});
+    EXPECT_EQ(mnemonic(m->Button1->text()), "Alt+M");
+    EXPECT_EQ(mnemonic(m->Button2->text()), "Alt+O");
+}
+
+// The menu bar's Sheet menu is the preview's pop-up menu: the same items, also those added
+// later. Shift+F10 and the Menu key open it as the pop-up, but in an edit, which has its own.
+TEST_F(DailyUseTest, TheSheetMenuHoldsThePopUpMenuAndTheKeysOpenIt) {
+    QMenu* sheet = nullptr;
+    for (QAction* a : m->menuBar()->actions()) {
+        if (a->text() == "&Sheet") sheet = a->menu();
+    }
+    ASSERT_EQ(sheet, m->PanelPopupMenu);
+    for (QAction* item : {m->SetBackgroundColor1, m->FilenameBackGroundColor1, m->CaptionText1,
+                          m->CaptionFont1, m->SmoothScaling1, m->PluginsInProcess1})
+        EXPECT_TRUE(sheet->actions().contains(item)) << StdStr(item->text());
+    QAction* later = m->PanelPopupMenu->addAction("&Later Item");
+    EXPECT_TRUE(sheet->actions().contains(later));
+    m->PanelPopupMenu->removeAction(later);
+    // Chosen from the menu bar, an item runs its command.
+    gui.questions.colorAnswer = clRed;
+    m->menuBar()->setActiveAction(m->PanelPopupMenu->menuAction());
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->setActiveAction(m->SetBackgroundColor1);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(m->Options().backgroundColor, clRed);
+
+    Activate();
+    struct Case {
+        const char* what;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Menu key in the list", m->ListBox1, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10 in the list", m->ListBox1, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Shift+F10 on a check box", m->GrayScale, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Menu key in the read-only columns edit", m->DivX, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Menu key in the prefix edit", m->Prefix, Qt::Key_Menu, Qt::NoModifier, false},
+        {"F10 alone", m->ListBox1, Qt::Key_F10, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(m->PanelPopupMenu->isVisible(), c.opens);
+        m->PanelPopupMenu->hide();
+    }
+}
+
+// Ctrl+Enter and Alt+M make the sheets, Alt+O shows View Only.
+TEST_F(DailyUseTest, MakeAndViewOnlyFromTheKeyboard) {
+    TempDir pics;
+    StringList names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back(pics.File("k" + std::to_string(i) + ".png"));
+        test::WritePicture(names.back(), 32, 24, Qt::blue);
+    }
+    m->WMDropFiles(names);
+    m->UpDown1->SetPosition(2);
+    m->UpDown2->SetPosition(2);
+    m->Prefix->setText("K");
+    Activate();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* sheet;
+    } cases[] = {
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, "K-00000.jpg"},
+        {"Ctrl+Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "K-00001.jpg"},
+        {"Alt+M", Qt::Key_M, Qt::AltModifier, "K-00002.jpg"},
+    };
+    // A button's letter clicks it the way a button is clicked from the keyboard: animated, once
+    // the event loop runs again. (The done window shown by the test does not give the
+    // activation back as a modal loop does.)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Activate();
+        m->ListBox1->setFocus();
+        QTest::keyClick(m->ListBox1, c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(home.File(c.sheet)); }, 5000));
+    }
+    EXPECT_EQ(gui.questions.dialogsShown.size(), 3u);
+    EXPECT_FALSE(gui.Target->isVisible());
+    Activate();
+    m->ListBox1->setFocus();
+    QTest::keyClick(m->ListBox1, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gui.Target->isVisible(); }, 5000));
+    EXPECT_FALSE(fs::exists(home.File("K-00003.jpg")));
 }
 
 // Copying text enables Ctrl+V and the clipboard button at once, without the Image List menu

@@ -109,7 +109,7 @@ TEST_F(StopRunTest, MakeStopsAfterThePictureInHandKeepingTheWrittenSheets) {
         m->Button1->click();
         EXPECT_EQ(placed, c.at);  // no picture after the one in hand
         EXPECT_EQ(buttonText, "Stop");
-        EXPECT_EQ(m->Button1->text(), "Make !");
+        EXPECT_EQ(m->Button1->text(), "&Make !");
         EXPECT_TRUE(m->Button1->isEnabled());
         EXPECT_TRUE(m->isVisible());
 
@@ -156,7 +156,7 @@ TEST_F(StopRunTest, ViewOnlyStopsWithoutShowingTheSheet) {
     EXPECT_TRUE(gui->questions.dialogsShown.empty());
     EXPECT_EQ(m->StatusBar1->currentMessage(), kDoneListStoppedLine);
     EXPECT_TRUE(FilesOut().empty());
-    EXPECT_EQ(m->Button1->text(), "Make !");
+    EXPECT_EQ(m->Button1->text(), "&Make !");
 }
 
 }  // namespace
