@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Font.h"
 #include "platform/SafeFileWriter.h"
 
 namespace zorvik {
@@ -30,6 +31,18 @@ constexpr std::string_view kColorManageKey = "colormanage";
 constexpr std::string_view kBlendAlphaKey = "blendalpha";
 constexpr std::string_view kElideLabelsKey = "elidelabels";
 constexpr std::string_view kThumbnailKey = "thumbnail";
+// The caption: text, font (family, pixel height, style), colour and position.
+constexpr std::string_view kCaptionKey = "caption";
+constexpr std::string_view kCaptionFontKey = "captionfont";
+constexpr std::string_view kCaptionSizeKey = "captionsize";
+constexpr std::string_view kCaptionBoldKey = "captionbold";
+constexpr std::string_view kCaptionItalicKey = "captionitalic";
+constexpr std::string_view kCaptionUnderlineKey = "captionunderline";
+constexpr std::string_view kCaptionStrikeOutKey = "captionstrikeout";
+constexpr std::string_view kCaptionColorKey = "captioncolor";
+constexpr std::string_view kCaptionPositionKey = "captionposition";
+constexpr int kMinCaptionSize = 1;
+constexpr int kMaxCaptionSize = 1000;
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -73,6 +86,62 @@ bool NotOurs(const std::string& fileName) {
            access(fileName.c_str(), R_OK) != 0 || st.st_uid != geteuid();
 }
 
+std::string KeyLine(std::string_view key, const std::string& value) {
+    return std::string(key) + "=" + value;
+}
+
+// The caption's lines, each only where it differs from the default.
+void AddCaptionLines(const TSheetOptions& options, StringList& lines) {
+    const Font standard = DefaultCaptionFont();
+    const Font& font = options.captionFont;
+    const std::string text = OneLine(options.captionText);
+    if (!text.empty()) lines.push_back(KeyLine(kCaptionKey, text));
+    const std::string family = OneLine(font.name);
+    if (family != standard.name && !family.empty())
+        lines.push_back(KeyLine(kCaptionFontKey, family));
+    if (font.height != standard.height)
+        lines.push_back(KeyLine(kCaptionSizeKey, std::to_string(font.height)));
+    const std::pair<std::string_view, bool> styles[] = {
+        {kCaptionBoldKey, font.bold},
+        {kCaptionItalicKey, font.italic},
+        {kCaptionUnderlineKey, font.underline},
+        {kCaptionStrikeOutKey, font.strikeOut},
+    };
+    for (const auto& [key, on] : styles) {
+        if (on) lines.push_back(KeyLine(key, "1"));
+    }
+    if (font.color != standard.color)
+        lines.push_back(KeyLine(kCaptionColorKey, std::to_string(font.color)));
+    if (!options.captionTop) lines.push_back(KeyLine(kCaptionPositionKey, "bottom"));
+}
+
+// A caption line onto options; false when key is not one of them.
+bool ApplyCaptionLine(std::string_view key, std::string_view value, TSheetOptions& options) {
+    Font& font = options.captionFont;
+    if (key == kCaptionKey) {
+        options.captionText = value;
+    } else if (key == kCaptionFontKey) {
+        if (!value.empty()) font.name = value;
+    } else if (key == kCaptionSizeKey) {
+        font.height = std::clamp(ParseIntOrZero(value), kMinCaptionSize, kMaxCaptionSize);
+    } else if (key == kCaptionBoldKey) {
+        font.bold = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionItalicKey) {
+        font.italic = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionUnderlineKey) {
+        font.underline = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionStrikeOutKey) {
+        font.strikeOut = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionColorKey) {
+        font.color = ParseIntOrZero(value);
+    } else if (key == kCaptionPositionKey) {
+        options.captionTop = value != "bottom";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string SettingsFileName(const std::string& homeFolder) {
@@ -110,6 +179,7 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     if (!options.elideLabels) lines.push_back(std::string(kElideLabelsKey) + "=0");
     if (!window.thumbnailWindow) lines.push_back(std::string(kThumbnailKey) + "=0");
+    AddCaptionLines(options, lines);
     return lines;
 }
 
@@ -163,6 +233,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, equals);
+        if (ApplyCaptionLine(key, line.substr(equals + 1), options)) continue;
         const bool on = ParseIntOrZero(line.substr(equals + 1)) != 0;
         if (key == kSmoothKey) options.smooth = on;
         if (key == kPluginsInProcessKey) options.pluginsInProcess = on;

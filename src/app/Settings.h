@@ -21,7 +21,10 @@
 // (pictures not turned upright by their Exif orientation), colormanage=0 (colour profiles not
 // applied), blendalpha=0 (alpha channels not composited over the background), elidelabels=0
 // (file-name labels wider than their cell not shortened), plugins-in-process=1 (the Susie plug-ins
-// run in the program instead of sandboxed helpers), thumbnail=0 (the thumbnail window not shown).
+// run in the program instead of sandboxed helpers), thumbnail=0 (the thumbnail window not shown),
+// and the caption: caption=TEXT, captionfont=FAMILY, captionsize=PIXELS (1..1000),
+// captionbold=1, captionitalic=1, captionunderline=1, captionstrikeout=1, captioncolor=COLOUR
+// (as the colour lines) and captionposition=bottom.
 #include <string>
 
 #include "platform/StringList.h"

@@ -571,8 +571,11 @@ void TMainForm::FormClose() {
     window.left = x();
     window.width = frameGeometry().width();
     window.height = frameGeometry().height();
-    window.pictureFolder =
-        OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_) : CurrentFolderBytes();
+    // The picture dialog's folder once the dialog has been opened (which empties FStartFolder);
+    // until then the folder read at start-up stays, so a session without the dialog keeps it.
+    window.pictureFolder = !FStartFolder.empty() ? FStartFolder
+                           : OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_)
+                                      : CurrentFolderBytes();
     window.thumbnailWindow = ThumbnailWindow1->isChecked();
     startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.

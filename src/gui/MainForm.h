@@ -247,6 +247,7 @@ private:
     bool syncing_ = false;
     bool clickPending_ = false;
     bool running_ = false;
+    bool closeAfterRun_ = false;  // the main window was closed during the run
     TCancelToken stopToken_;
     // Where the window's frame was placed at start: the thumbnail window takes its spot once the
     // frame is there.

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -115,6 +116,10 @@ void TMainForm::Button1Click(QObject* sender) {
     // than the last picture drawn.
     ShowCurrentPicture();
     ImageList1Click();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+    }
 }
 
 void TMainForm::RunSheets(bool make, int caret) {
@@ -175,7 +180,12 @@ void TMainForm::RunSheets(bool make, int caret) {
                     viewed = maker.ViewOnly(caret, &viewError);
                 }
             },
-            [this] { StopRun(); }, Button1);
+            [this] { StopRun(); }, Button1,
+            [this](const QObject* window) {
+                // Closing the main window: the run stops, then the program closes.
+                if (window == this || window == static_cast<const QObject*>(windowHandle()))
+                    closeAfterRun_ = true;
+            });
     }
     const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
     // What ended a run early, when not the user: a sheet or page that could not be written, a
@@ -201,6 +211,8 @@ void TMainForm::RunSheets(bool make, int caret) {
         ShowStatus(UnreadStatusText(maker.Unread()));
     }
     if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());
+    // A program closing shows nothing more.
+    if (closeAfterRun_) return;
     if (make && donewin) questions_.ShowModal(*donewin);
     if (!make && viewed && Target) {
         Target->ShowOnScreen();
@@ -210,7 +222,7 @@ void TMainForm::RunSheets(bool make, int caret) {
 
 void TMainForm::ShowRunFailure(bool make, const std::string& reason) {
     ShowStatus(reason);
-    if (!make || !donewin) return;
+    if (!make || !donewin || closeAfterRun_) return;
     donewin->ListBox1->addItem(QStr(reason));
     questions_.ShowModal(*donewin);
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "app/Settings.h"
 #include "gui/FolderList.h"
 #include "gui/PreviewPanel.h"
 #include "gui/QtConvert.h"
@@ -823,6 +824,16 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
         m.GrayScale->setChecked(true);
         m.PreviewPanel->SetColor(RGBColor(1, 2, 3));
         m.FNameBackColor = RGBColor(4, 5, 6);
+        // The caption, beyond the designed lines.
+        m.FCaptionText = "Summer, 2024 = the sea";
+        Font caption = DefaultCaptionFont();
+        caption.name = "DejaVu Serif";
+        caption.height = 30;
+        caption.bold = true;
+        caption.italic = true;
+        caption.color = RGBColor(200, 10, 20);
+        m.FCaptionFont = caption;
+        m.Bottom1->trigger();
         m.move(20, 30);
         gui.OpenForm->SetDirectory(QStr(home.Path()));
         saved = m.Options();
@@ -833,6 +844,13 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     TSheetOptions restored = m.Options();
     saved.jpegQuality = 25;  // the quality floor
     EXPECT_EQ(restored, saved);
+    EXPECT_EQ(restored.captionText, "Summer, 2024 = the sea");
+    EXPECT_EQ(restored.captionFont.name, "DejaVu Serif");
+    EXPECT_EQ(restored.captionFont.height, 30);
+    EXPECT_EQ(restored.captionFont.color, RGBColor(200, 10, 20));
+    EXPECT_FALSE(restored.captionTop);
+    EXPECT_TRUE(m.Bottom1->isChecked());
+    EXPECT_FALSE(m.Top1->isChecked());
     EXPECT_EQ(m.ComboBox1->currentText(), "1200 x 900");
     EXPECT_EQ(m.DivX->text(), "5");
     EXPECT_EQ(m.pos(), QPoint(20, 30));
@@ -841,6 +859,39 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     m.AddFromFolder1Click();
     EXPECT_EQ(StdStr(gui.OpenForm->Directory()), home.Path());
     EXPECT_TRUE(m.FStartFolder.empty());
+}
+
+// The picture dialog's folder is written back as it was read until the dialog is opened; then
+// the dialog's folder is kept.
+TEST(SettingsTest, ThePictureFolderChangesOnlyThroughTheDialog) {
+    TempDir home;
+    const std::string homeFolder = home.Path() + "/";
+    const std::string first = home.File("first");
+    const std::string second = home.File("second");
+    fs::create_directory(first);
+    fs::create_directory(second);
+    TSavedWindowState saved;
+    saved.pictureFolder = first;
+    ASSERT_TRUE(SaveSettings(homeFolder, TSheetOptions{}, saved));
+    const auto pictureFolderLine = [&] {
+        return SplitLines(test::ReadFileText(home.File("zorvik.cfg"))).at(14);
+    };
+    {
+        GuiWindows gui(homeFolder, home.Path());
+        gui.MainForm->close();  // the dialog was never opened
+    }
+    EXPECT_EQ(pictureFolderLine(), first);
+    {
+        GuiWindows gui(homeFolder, home.Path());
+        gui.questions.onModal = [&](QDialog&) {
+            EXPECT_EQ(StdStr(gui.OpenForm->Directory()), first);
+            gui.OpenForm->SetDirectory(QStr(second));
+            gui.OpenForm->Cancelbutton->click();
+        };
+        gui.MainForm->AddFromFolder1Click();
+        gui.MainForm->close();
+    }
+    EXPECT_EQ(pictureFolderLine(), second);
 }
 
 // A settings file too large to be read: the status line says so, every option keeps its default,
