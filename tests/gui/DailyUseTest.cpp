@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,6 +166,57 @@ TEST(CaptionFontDialogTest, TheColourIsChosenWithTheFont) {
     EXPECT_EQ(offered, (std::vector<TColor>{clRed, clRed}));
     // The dialog has OK and Cancel of its own; Qt's inner chooser shows none.
     EXPECT_TRUE(dialog.FontChooser->testOption(QFontDialog::NoButtons));
+}
+
+// Return takes the font and Escape cancels from the chooser's fields and lists, closing the whole
+// dialog (Qt's embedded chooser would close alone and leave the dialog empty).
+TEST(CaptionFontDialogTest, ReturnAndEscapeCloseTheDialog) {
+    struct Case {
+        const char* what;
+        int field;  // 0: the family edit, 1: the family list
+        Qt::Key key;
+        int result;
+    } cases[] = {
+        {"Return in the family edit", 0, Qt::Key_Return, QDialog::Accepted},
+        {"Enter in the family list", 1, Qt::Key_Enter, QDialog::Accepted},
+        {"Return in the family list", 1, Qt::Key_Return, QDialog::Accepted},
+        {"Escape in the family edit", 0, Qt::Key_Escape, QDialog::Rejected},
+        {"Escape in the family list", 1, Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCaptionFontDialog dialog(DefaultCaptionFont());
+        dialog.setResult(-1);
+        dialog.open();
+        QWidget* field = c.field == 0
+                             ? static_cast<QWidget*>(dialog.FontChooser->findChild<QLineEdit*>())
+                             : static_cast<QWidget*>(dialog.FontChooser->findChild<QListView*>());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, c.key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_TRUE(dialog.FontChooser->isVisibleTo(&dialog)) << "the chooser stays in place";
+    }
+}
+
+// The dialog opens on the caption font as it is drawn (the default face name resolves to an
+// installed face), and OK without a change keeps the font as it was.
+TEST(CaptionFontDialogTest, ItOpensOnTheCaptionFontAndOkKeepsIt) {
+    Font serif = DefaultCaptionFont();
+    serif.name = "DejaVu Serif";
+    serif.height = 30;
+    serif.bold = true;
+    for (const Font& font : {DefaultCaptionFont(), serif}) {
+        SCOPED_TRACE(font.name);
+        TCaptionFontDialog dialog(font);
+        const QFont shown = dialog.FontChooser->currentFont();
+        EXPECT_EQ(shown.family(), QFontInfo(ToQFont(font)).family());
+        EXPECT_TRUE(QFontDatabase::families().contains(shown.family()));
+        EXPECT_EQ(shown.bold(), font.bold);
+        EXPECT_EQ(dialog.ChosenFont(), font);
+    }
+    EXPECT_EQ(TCaptionFontDialog(serif).FontChooser->currentFont().family(), "DejaVu Serif");
 }
 
 // A thumbnail window closed with its close button comes back with the next picture shown, and a
