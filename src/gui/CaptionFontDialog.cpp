@@ -13,18 +13,31 @@
 #include <QVBoxLayout>
 
 #include "gui/QtConvert.h"
+#include "platform/TextRenderer.h"
 
 namespace zorvik {
 
 TCaptionFontDialog::TCaptionFontDialog(const Font& font, QWidget* parent)
     : QDialog(parent), base_(font), color_(font.color) {
     setWindowTitle("Caption Font");
-    // A family the font database does not list (the default caption face is a name that
-    // fontconfig maps to an installed Japanese face) is shown as the face it resolves to, not as
-    // the chooser's first family.
+    // A family the font database does not list (the default caption face is a name that the
+    // sheets' text engine maps to an installed Japanese face) is shown as the face the sheets
+    // draw, not as the chooser's first family; and in its plainest style of the caption's
+    // weight and slant, not in the first style listed.
     QFont shown = ToQFont(font);
-    if (!QFontDatabase::families().contains(shown.family()))
-        shown.setFamily(QFontInfo(shown).family());
+    if (!QFontDatabase::families().contains(shown.family())) {
+        const QString drawn = QStr(ResolvedFontFamily(font));
+        shown.setFamily(drawn.isEmpty() ? QFontInfo(shown).family() : drawn);
+    }
+    QString plainest;
+    for (const QString& style : QFontDatabase::styles(shown.family())) {
+        const bool bold = QFontDatabase::weight(shown.family(), style) >= QFont::DemiBold;
+        if (bold == shown.bold() &&
+            QFontDatabase::italic(shown.family(), style) == shown.italic() &&
+            (plainest.isEmpty() || style.size() < plainest.size()))
+            plainest = style;
+    }
+    if (!plainest.isEmpty()) shown.setStyleName(plainest);
     // Qt's font dialog as a plain widget inside this one, without its own buttons.
     FontChooser = new QFontDialog(shown, this);
     FontChooser->setWindowFlags(Qt::Widget);

@@ -30,6 +30,7 @@
 #include "gui/QtConvert.h"
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
+#include "platform/TextRenderer.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 
@@ -200,8 +201,9 @@ TEST(CaptionFontDialogTest, ReturnAndEscapeCloseTheDialog) {
     }
 }
 
-// The dialog opens on the caption font as it is drawn (the default face name resolves to an
-// installed face), and OK without a change keeps the font as it was.
+// The dialog opens on the caption font as the sheets draw it (the default face name resolves to
+// an installed Japanese face), in its upright style, and OK without a change keeps the font as
+// it was.
 TEST(CaptionFontDialogTest, ItOpensOnTheCaptionFontAndOkKeepsIt) {
     Font serif = DefaultCaptionFont();
     serif.name = "DejaVu Serif";
@@ -211,9 +213,10 @@ TEST(CaptionFontDialogTest, ItOpensOnTheCaptionFontAndOkKeepsIt) {
         SCOPED_TRACE(font.name);
         TCaptionFontDialog dialog(font);
         const QFont shown = dialog.FontChooser->currentFont();
-        EXPECT_EQ(shown.family(), QFontInfo(ToQFont(font)).family());
+        EXPECT_EQ(StdStr(shown.family()), ResolvedFontFamily(font));
         EXPECT_TRUE(QFontDatabase::families().contains(shown.family()));
         EXPECT_EQ(shown.bold(), font.bold);
+        EXPECT_EQ(shown.italic(), font.italic);
         EXPECT_EQ(dialog.ChosenFont(), font);
     }
     EXPECT_EQ(TCaptionFontDialog(serif).FontChooser->currentFont().family(), "DejaVu Serif");
