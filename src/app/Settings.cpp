@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Font.h"
 #include "platform/SafeFileWriter.h"
 
 namespace zorvik {
@@ -33,6 +34,19 @@ constexpr std::string_view kOverlayLabelsKey = "overlaylabels";
 constexpr std::string_view kWindowSizeKey = "windowsize";
 // A saved window size beyond this is not a window's.
 constexpr int kMaxWindowSide = 1 << 15;
+constexpr std::string_view kThumbnailKey = "thumbnail";
+// The caption: text, font (family, pixel height, style), colour and position.
+constexpr std::string_view kCaptionKey = "caption";
+constexpr std::string_view kCaptionFontKey = "captionfont";
+constexpr std::string_view kCaptionSizeKey = "captionsize";
+constexpr std::string_view kCaptionBoldKey = "captionbold";
+constexpr std::string_view kCaptionItalicKey = "captionitalic";
+constexpr std::string_view kCaptionUnderlineKey = "captionunderline";
+constexpr std::string_view kCaptionStrikeOutKey = "captionstrikeout";
+constexpr std::string_view kCaptionColorKey = "captioncolor";
+constexpr std::string_view kCaptionPositionKey = "captionposition";
+constexpr int kMinCaptionSize = 1;
+constexpr int kMaxCaptionSize = 1000;
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -87,6 +101,62 @@ bool NotOurs(const std::string& fileName) {
            access(fileName.c_str(), R_OK) != 0 || st.st_uid != geteuid();
 }
 
+std::string KeyLine(std::string_view key, const std::string& value) {
+    return std::string(key) + "=" + value;
+}
+
+// The caption's lines, each only where it differs from the default.
+void AddCaptionLines(const TSheetOptions& options, StringList& lines) {
+    const Font standard = DefaultCaptionFont();
+    const Font& font = options.captionFont;
+    const std::string text = OneLine(options.captionText);
+    if (!text.empty()) lines.push_back(KeyLine(kCaptionKey, text));
+    const std::string family = OneLine(font.name);
+    if (family != standard.name && !family.empty())
+        lines.push_back(KeyLine(kCaptionFontKey, family));
+    if (font.height != standard.height)
+        lines.push_back(KeyLine(kCaptionSizeKey, std::to_string(font.height)));
+    const std::pair<std::string_view, bool> styles[] = {
+        {kCaptionBoldKey, font.bold},
+        {kCaptionItalicKey, font.italic},
+        {kCaptionUnderlineKey, font.underline},
+        {kCaptionStrikeOutKey, font.strikeOut},
+    };
+    for (const auto& [key, on] : styles) {
+        if (on) lines.push_back(KeyLine(key, "1"));
+    }
+    if (font.color != standard.color)
+        lines.push_back(KeyLine(kCaptionColorKey, std::to_string(font.color)));
+    if (!options.captionTop) lines.push_back(KeyLine(kCaptionPositionKey, "bottom"));
+}
+
+// A caption line onto options; false when key is not one of them.
+bool ApplyCaptionLine(std::string_view key, std::string_view value, TSheetOptions& options) {
+    Font& font = options.captionFont;
+    if (key == kCaptionKey) {
+        options.captionText = value;
+    } else if (key == kCaptionFontKey) {
+        if (!value.empty()) font.name = value;
+    } else if (key == kCaptionSizeKey) {
+        font.height = std::clamp(ParseIntOrZero(value), kMinCaptionSize, kMaxCaptionSize);
+    } else if (key == kCaptionBoldKey) {
+        font.bold = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionItalicKey) {
+        font.italic = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionUnderlineKey) {
+        font.underline = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionStrikeOutKey) {
+        font.strikeOut = ParseIntOrZero(value) != 0;
+    } else if (key == kCaptionColorKey) {
+        font.color = ParseIntOrZero(value);
+    } else if (key == kCaptionPositionKey) {
+        options.captionTop = value != "bottom";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string SettingsFileName(const std::string& homeFolder) {
@@ -128,6 +198,8 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
         lines.push_back(std::string(kWindowSizeKey) + "=" + std::to_string(window.windowWidth) +
                         "x" + std::to_string(window.windowHeight));
     }
+    if (!window.thumbnailWindow) lines.push_back(std::string(kThumbnailKey) + "=0");
+    AddCaptionLines(options, lines);
     return lines;
 }
 
@@ -185,6 +257,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
             ParseWindowSize(line.substr(equals + 1), window);
             continue;
         }
+        if (ApplyCaptionLine(key, line.substr(equals + 1), options)) continue;
         const bool on = ParseIntOrZero(line.substr(equals + 1)) != 0;
         if (key == kSmoothKey) options.smooth = on;
         if (key == kPluginsInProcessKey) options.pluginsInProcess = on;
@@ -193,6 +266,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kBlendAlphaKey) options.blendAlpha = on;
         if (key == kElideLabelsKey) options.elideLabels = on;
         if (key == kOverlayLabelsKey) options.overlayLabels = on;
+        if (key == kThumbnailKey) window.thumbnailWindow = on;
     }
 }
 

@@ -23,7 +23,10 @@
 // (file-name labels wider than their cell not shortened), overlaylabels=1 (labels and caption
 // drawn over the pictures, as designed, instead of in bands of their own), plugins-in-process=1
 // (the Susie plug-ins run in the program instead of sandboxed helpers), windowsize=WxH (the main
-// window's size, without its frame, when it is not the first size).
+// window's size, without its frame, when it is not the first size), thumbnail=0 (the thumbnail
+// window not shown), and the caption: caption=TEXT, captionfont=FAMILY, captionsize=PIXELS
+// (1..1000), captionbold=1, captionitalic=1, captionunderline=1, captionstrikeout=1,
+// captioncolor=COLOUR (as the colour lines) and captionposition=bottom.
 #include <string>
 
 #include "platform/StringList.h"
@@ -46,6 +49,7 @@ struct TSavedWindowState {
     // designed); 0 x 0: none, the window opens at its first size.
     int windowWidth = 0;
     int windowHeight = 0;
+    bool thumbnailWindow = true;  // the desktop program's thumbnail window is shown
 };
 
 // homeFolder (ending with '/') + "zorvik.cfg".

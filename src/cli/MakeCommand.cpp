@@ -17,7 +17,6 @@
 
 #include "cli/CliCommon.h"
 #include "cli/JsonText.h"
-#include "cli/OutputFolder.h"
 #include "cli/PictureArgs.h"
 #include "cli/SheetFlags.h"
 #include "cli/SheetRun.h"
@@ -25,6 +24,7 @@
 #include "sheets/CancelToken.h"
 #include "sheets/HtmlPage.h"
 #include "sheets/OutputFileName.h"
+#include "sheets/OutputFolder.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -159,7 +159,7 @@ int RunMake(const MakeArgs& args) {
                               throw cli::UsageError("no output folder: give --out DIR");
                           folder = options.outputFolder;
                           const std::string problem =
-                              cli::OutputFolderProblem(options.outputFolder, createFolder);
+                              OutputFolderProblem(options.outputFolder, createFolder);
                           if (!problem.empty()) throw TOutputRefused{problem};
                       });
     } catch (const cli::UsageError& e) {
@@ -194,7 +194,7 @@ int RunMake(const MakeArgs& args) {
     }
 
     if (createFolder) {
-        if (const std::string problem = cli::CreateOutputFolder(folder); !problem.empty()) {
+        if (const std::string problem = CreateOutputFolder(folder); !problem.empty()) {
             std::fprintf(stderr, "zorvik-cli make: %s: %s\n", folder.c_str(), problem.c_str());
             if (args.json) PrintJson(folder, false, {}, run.unread, problem, cli::kExitFailed);
             return cli::kExitFailed;

@@ -18,8 +18,9 @@ namespace {
 // Swallows user input while installed on the application object, but for the stop.
 class TInputBlocker : public QObject {
 public:
-    TInputBlocker(const std::function<void()>& stop, const QWidget* stopButton)
-        : stop_(stop), stopButton_(stopButton) {
+    TInputBlocker(const std::function<void()>& stop, const QWidget* stopButton,
+                  const std::function<void(const QObject*)>& closing)
+        : stop_(stop), stopButton_(stopButton), closing_(closing) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~TInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
@@ -57,6 +58,7 @@ protected:
                 // Closing a window mid-run would end the program under the worker: it asks
                 // for the stop instead.
                 event->ignore();
+                if (closing_) closing_(watched);
                 if (stop_) stop_();
                 return true;
             default:
@@ -67,13 +69,15 @@ protected:
 private:
     const std::function<void()>& stop_;
     const QWidget* stopButton_;
+    const std::function<void(const QObject*)>& closing_;
 };
 
 }  // namespace
 
 void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop,
-                     const QWidget* stopButton) {
-    TInputBlocker blocker(stop, stopButton);
+                     const QWidget* stopButton,
+                     const std::function<void(const QObject* window)>& closing) {
+    TInputBlocker blocker(stop, stopButton, closing);
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {

@@ -7,6 +7,7 @@
 // thumbnail window really shows every picture as it is placed.
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace zorvik {
@@ -14,9 +15,12 @@ namespace zorvik {
 // Runs work on a worker thread and returns when it has finished; an exception thrown by work
 // is rethrown here. Must be called on the GUI thread. The run's one input: stop (when given) is
 // called on the GUI thread for Escape, for an attempt to close a window, and through clicks on
-// stopButton, the one control that still takes the mouse.
+// stopButton, the one control that still takes the mouse. An attempt to close a window is also
+// told to closing (when given), with the object the close was meant for (a widget, or the
+// window system's window of one), before stop.
 void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop = {},
-                     const QWidget* stopButton = nullptr);
+                     const QWidget* stopButton = nullptr,
+                     const std::function<void(const QObject* window)>& closing = {});
 
 // Called from the worker: runs f on the GUI thread and waits for it. Called on the GUI thread:
 // runs f at once.

@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "gui/MainForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -151,9 +155,10 @@ void TMainForm::BuildControls() {
     ImageCountLabel->resize(60, 14);
     FileCountLabel = AddLabel("0 File", 24, 48, StatusPanel);
     FileCountLabel->resize(60, 14);
-    Button1 = new QPushButton("Make !", StatusPanel);
+    Button1 = new QPushButton("&Make !", StatusPanel);
+    Button1->setToolTip("Make ! (Ctrl+Enter)");
     Button1->setGeometry(88, 8, 75, 25);
-    Button2 = new QPushButton("View Only", StatusPanel);
+    Button2 = new QPushButton("View &Only", StatusPanel);
     Button2->setGeometry(88, 40, 75, 25);
     // During a run "Make !" is the Stop button.
     connect(Button1, &QPushButton::clicked, this, [this] {
@@ -302,7 +307,8 @@ void TMainForm::BuildMenus() {
     ImageList1 = menuBar()->addMenu("Image &List");
     AddFromFolder1 = ImageList1->addAction("&Add From Folder...");
     AddfromClipBoard1 = ImageList1->addAction("Add from &ClipBoard");
-    ClearAll1 = ImageList1->addAction("&Clear All");
+    // "&Clear All" would share its letter with "Add from &ClipBoard".
+    ClearAll1 = ImageList1->addAction("Clear A&ll");
     CleatSelected1 = ImageList1->addAction("Clear &Selected");
     ImageList1->addSeparator();
     MoveUp1 = ImageList1->addAction("Move U&p");
@@ -313,6 +319,18 @@ void TMainForm::BuildMenus() {
     SortByDateTaken1 = Sort1->addAction("By &Date Taken");
     SortByFileTime1 = Sort1->addAction("By &File Time");
     UndoClearAll1 = ImageList1->addAction("&Undo Clear All");
+    View1 = menuBar()->addMenu("&View");
+    ThumbnailWindow1 = View1->addAction("&Thumbnail Window");
+    ThumbnailWindow1->setCheckable(true);
+    ThumbnailWindow1->setChecked(true);
+    connect(ThumbnailWindow1, &QAction::toggled, this, [this](bool on) {
+        if (!Thumb) return;
+        if (on) {
+            ShowThumb();
+        } else {
+            Thumb->hide();
+        }
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     About1 = help->addAction("&About...");
     connect(ImageList1, &QMenu::aboutToShow, this, &TMainForm::ImageList1Click);
@@ -364,8 +382,9 @@ void TMainForm::BuildMenus() {
     SetBackgroundColor1 = PanelPopupMenu->addAction("&Background Color...");
     FilenameBackGroundColor1 = PanelPopupMenu->addAction("&Filename BackGround Color...");
     CaptionText1 = PanelPopupMenu->addAction("&Caption Text ...");
-    CaptionFont1 = PanelPopupMenu->addAction("Caption &Font ...");
-    QMenu* position = PanelPopupMenu->addMenu("Caption Position");
+    // Letters of their own: F is "&Filename BackGround Color...", P "Color &Profiles".
+    CaptionFont1 = PanelPopupMenu->addAction("Caption Fo&nt ...");
+    QMenu* position = PanelPopupMenu->addMenu("Caption Pos&ition");
     Top1 = position->addAction("&Top");
     Bottom1 = position->addAction("&Bottom");
     Top1->setCheckable(true);
@@ -383,7 +402,7 @@ void TMainForm::BuildMenus() {
         item->setChecked(true);
     }
     // The plug-ins are loaded once, at start-up: a change takes effect at the next start.
-    PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plug-ins in This &Process (next start)");
+    PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plu&g-ins in This Process (next start)");
     PluginsInProcess1->setCheckable(true);
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
@@ -399,6 +418,56 @@ void TMainForm::BuildMenus() {
     PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PanelPopupMenu->popup(PaintBox1->mapToGlobal(pos)); });
+    // The menu bar's "Sheet" menu is the pop-up menu itself, so every item of the pop-up, also
+    // one added later, is reached from the keyboard too.
+    PanelPopupMenu->setTitle("&Sheet");
+    menuBar()->insertMenu(View1->menuAction(), PanelPopupMenu);
+
+    // Ctrl+Enter runs "Make !", as its button does.
+    auto* makeKey = new QAction(this);
+    makeKey->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    addAction(makeKey);
+    connect(makeKey, &QAction::triggered, this, [this] {
+        if (!running_ && Button1->isEnabled()) Button1->click();
+    });
+}
+
+void TMainForm::PopupSheetMenu() {
+    PanelPopupMenu->popup(PaintBox1->mapToGlobal(PaintBox1->rect().center()));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Keys the control with the focus did not take. Shift+F10 and the Menu key open the pop-up
+    // menu of the preview, except in an edit, whose own menu (cut, copy, paste) they open.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    if (edit && !edit->isReadOnly()) {
+        // The window system sends the edit its menu for the Menu key; Shift+F10 does the same.
+        if (shiftF10) {
+            const QPoint at = edit->rect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menu);
+        }
+        return;
+    }
+    PopupSheetMenu();
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key's own event, which the window system sends besides the key: the key already
+    // opened the pop-up menu.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
+    QMainWindow::contextMenuEvent(event);
 }
 
 void TMainForm::AttachThumb(TThumb* thumb) {
@@ -417,13 +486,21 @@ void TMainForm::AttachThumb(TThumb* thumb) {
 }
 
 void TMainForm::PlaceThumb() {
-    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar.
-    Thumb->PlaceFrameAt(Image3->mapToGlobal(QPoint(0, 0)));
+    // The thumbnail window's frame goes over the screen spot of Image3, below the progress bar,
+    // moved onto the screen as far as needed to show it whole.
+    const QPoint spot = Image3->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = QGuiApplication::screenAt(spot);
+    if (!screen) screen = this->screen();
+    QRect frame(spot, Thumb->size().grownBy(FrameMargins(Thumb)));
+    if (screen) frame = MoveInside(frame, screen->availableGeometry());
+    Thumb->PlaceFrameAt(frame.topLeft());
 }
 
 void TMainForm::ShowThumb() {
     // Its close button only hides the window; the next picture to show brings it back.
-    if (Thumb != nullptr && !Thumb->isVisible()) Thumb->show();
+    if (Thumb != nullptr && !Thumb->isVisible() && ThumbnailWindow1->isChecked() &&
+        !Thumb->Picture().Empty())
+        Thumb->show();
 }
 
 TSheetOptions TMainForm::Options() const {
@@ -548,6 +625,7 @@ void TMainForm::FormShow() {
     MoveFrame(this, place.topLeft());
     placedFrame_ = place.topLeft();
     FStartFolder = window.pictureFolder;
+    ThumbnailWindow1->setChecked(window.thumbnailWindow);
 
     UpdateCounts();
     ImageList1Click();
@@ -591,8 +669,12 @@ void TMainForm::FormClose() {
         window.windowWidth = kept.width();
         window.windowHeight = kept.height();
     }
-    window.pictureFolder =
-        OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_) : CurrentFolderBytes();
+    // The picture dialog's folder once the dialog has been opened (which empties FStartFolder);
+    // until then the folder read at start-up stays, so a session without the dialog keeps it.
+    window.pictureFolder = !FStartFolder.empty() ? FStartFolder
+                           : OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_)
+                                      : CurrentFolderBytes();
+    window.thumbnailWindow = ThumbnailWindow1->isChecked();
     startup_.WriteSettings(Options(), window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {

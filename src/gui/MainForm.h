@@ -121,6 +121,10 @@ public:
     QAction* SortByFileTime1;
     QAction* UndoClearAll1;
     QAction* About1;
+    // "View": whether the thumbnail window is shown at all.
+    QMenu* View1;
+    QAction* ThumbnailWindow1;
+    // The preview's pop-up menu, which is also the menu bar's "Sheet" menu.
     QMenu* PanelPopupMenu;
     QAction* SetBackgroundColor1;
     QAction* FilenameBackGroundColor1;
@@ -219,6 +223,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -226,6 +232,9 @@ private:
     class TRunningLook;
     // Make or View Only from Button1Click, between its busy cursor and its restoring the caret.
     void RunSheets(bool make, int caret);
+    // Before Make: a missing output folder is offered to be created. False (with the status line
+    // saying why) when the run is not to go on.
+    bool OutputFolderReady(const std::string& folder);
     // A failure that ended a run: the status line and, for Make, the done window's last line.
     void ShowRunFailure(bool make, const std::string& reason);
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
@@ -240,6 +249,8 @@ private:
     // The window size kept in the settings file, brought onto the screens.
     void RestoreSize(const TSavedWindowState& window);
     void BuildMenus();
+    // Opens the Sheet menu as the preview's pop-up menu.
+    void PopupSheetMenu();
     void ListBoxChangedByUser();
     // The list box's rows were moved by a drag: the list takes their order.
     void ListBoxRowsMoved();
@@ -251,8 +262,11 @@ private:
     void SetPrefixText(const std::string& text);
     void SetOutputFolderText(const std::string& text);
     void PlaceThumb();
-    // Brings the thumbnail window back when the user closed it.
+    // Shows the thumbnail window once it has a picture (also when the user closed it), unless
+    // the View menu turned it off.
     void ShowThumb();
+    // The current entry's picture in the thumbnail window, with its label.
+    void ShowCurrentPicture();
 
     TModalQuestions& questions_;
     TStartup& startup_;
@@ -268,6 +282,7 @@ private:
     bool running_ = false;
     // The list as Clear All found it, until it is put back or the next Clear All.
     std::optional<TPictureList> clearedList_;
+    bool closeAfterRun_ = false;  // the main window was closed during the run
     TCancelToken stopToken_;
     // Where the window's frame was placed at start: the thumbnail window takes its spot once the
     // frame is there.

@@ -241,8 +241,12 @@ void TMainForm::ShowNewOrder() {
 }
 
 void TMainForm::ListBox1Click() {
-    if (FList.SelCount() > 0 && FList.ItemIndex() >= 0 && Thumb) {
-        ShowThumb();
+    if (FList.SelCount() > 0) ShowCurrentPicture();
+    ImageList1Click();
+}
+
+void TMainForm::ShowCurrentPicture() {
+    if (FList.ItemIndex() >= 0 && Thumb) {
         // Shown as on a sheet, but over the window's own background.
         TSampling shown;
         shown.look = PictureLook(Options());
@@ -254,10 +258,10 @@ void TMainForm::ListBox1Click() {
         Thumb->Picture() = Loader()(FList.Item(FList.ItemIndex()), shown).picture;
         Thumb->PictureChanged();
         Thumb->FormResize();
+        ShowThumb();
         ShowFileNameClick();
         UpdateCounts();
     }
-    ImageList1Click();
 }
 
 void TMainForm::PaintBox1Paint(QPainter& canvas) {
@@ -290,7 +294,8 @@ void TMainForm::ShowFileNameClick() {
     Bitmap probe(1, 1);
     Canvas measure(probe);
     // Shortened to the window's width as on a sheet, rather than cut at both ends.
-    if (ElideLabels1->isChecked()) name = ElideMiddle(name, Thumb->CellWidth(), measure.font);
+    if (ElideLabels1->isChecked())
+        name = ElideMiddle(name, Thumb->ShownSize().width(), measure.font);
     const TextSize size = measure.TextExtent(name);
     Bitmap label(std::max(size.cx, 1), std::max(size.cy, 1));
     Canvas canvas(label);

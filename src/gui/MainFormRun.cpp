@@ -6,7 +6,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "gui/ThumbWindow.h"
 #include "platform/Paths.h"
 #include "sheets/DoneList.h"
+#include "sheets/OutputFolder.h"
 #include "sheets/SheetMaker.h"
 
 namespace zorvik {
@@ -35,7 +39,7 @@ public:
     }
     ~TRunningLook() {
         form_.running_ = false;
-        form_.Button1->setText("Make !");
+        form_.Button1->setText("&Make !");
         form_.UpdateCounts();  // the enabling of both buttons
     }
     TRunningLook(const TRunningLook&) = delete;
@@ -64,7 +68,34 @@ std::string WriteFailedText(const std::string& folder, const std::string& reason
     return text;
 }
 
+// The done window's lines for the pictures not read: the full name, then why.
+StringList NotReadLines(const std::vector<TUnreadPicture>& unread) {
+    StringList lines;
+    lines.reserve(unread.size());
+    for (const TUnreadPicture& picture : unread)
+        lines.push_back(picture.fileName + ": " + picture.reason);
+    return lines;
+}
+
 }  // namespace
+
+bool TMainForm::OutputFolderReady(const std::string& folder) {
+    bool missing = false;
+    // A folder that is there, or one that cannot be made (no rights above it, a file in the
+    // way), goes to the run, which says why each sheet cannot be written.
+    (void)OutputFolderProblem(folder, missing);
+    if (!missing) return true;
+    if (!questions_.Confirm("The output folder \"" + folder + "\" does not exist. Create it?",
+                            "Make !")) {
+        ShowStatus(WriteFailedText(folder, std::strerror(ENOENT)));
+        return false;
+    }
+    if (const std::string problem = CreateOutputFolder(folder); !problem.empty()) {
+        ShowStatus("Cannot create " + folder + ": " + problem);
+        return false;
+    }
+    return true;
+}
 
 void TMainForm::Button1Click(QObject* sender) {
     const bool make = sender == Button1;
@@ -81,19 +112,27 @@ void TMainForm::Button1Click(QObject* sender) {
     QApplication::restoreOverrideCursor();
     if (caret < FList.Count()) FList.SetItemIndex(caret);
     SyncListBox();
-    ListBox1Click();
+    // The thumbnail window shows the current entry again, whether or not it is selected, rather
+    // than the last picture drawn.
+    ShowCurrentPicture();
+    ImageList1Click();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+    }
 }
 
 void TMainForm::RunSheets(bool make, int caret) {
     TSheetOptions options = Options();
+    if (make && !OutputFolderReady(options.outputFolder)) return;
     if (make) {
         if (donewin) {
             donewin->FolderEdit->setText(QStr(options.outputFolder));
             donewin->ListBox1->clear();
+            donewin->SetNotRead({});
         }
         if (Target) Target->hide();
     }
-    ShowThumb();
     TSheetCallbacks callbacks;
     callbacks.progress = [this](int position, int maximum) {
         OnGuiThread([&] {
@@ -106,6 +145,7 @@ void TMainForm::RunSheets(bool make, int caret) {
         OnGuiThread([&] {
             if (!Thumb) return;
             Thumb->ShowPlaced(read.picture, fitted);
+            ShowThumb();
             Thumb->repaint();
         });
     };
@@ -140,7 +180,12 @@ void TMainForm::RunSheets(bool make, int caret) {
                     viewed = maker.ViewOnly(caret, &viewError);
                 }
             },
-            [this] { StopRun(); }, Button1);
+            [this] { StopRun(); }, Button1,
+            [this](const QObject* window) {
+                // Closing the main window: the run stops, then the program closes.
+                if (window == this || window == static_cast<const QObject*>(windowHandle()))
+                    closeAfterRun_ = true;
+            });
     }
     const bool stopped = make ? result.stopped : !viewed && stopToken_.Cancelled();
     // What ended a run early, when not the user: a sheet or page that could not be written, a
@@ -150,6 +195,7 @@ void TMainForm::RunSheets(bool make, int caret) {
                                         : (viewed ? std::string() : viewError);
     if (make && donewin) {
         for (const std::string& line : writeFailures) donewin->ListBox1->addItem(QStr(line));
+        donewin->SetNotRead(NotReadLines(maker.Unread()));
     }
     if (stopped) {
         ShowStatus(kDoneListStoppedLine);
@@ -165,6 +211,8 @@ void TMainForm::RunSheets(bool make, int caret) {
         ShowStatus(UnreadStatusText(maker.Unread()));
     }
     if (Target && !maker.Sheet().Empty()) Target->SetSheet(maker.Sheet());
+    // A program closing shows nothing more.
+    if (closeAfterRun_) return;
     if (make && donewin) questions_.ShowModal(*donewin);
     if (!make && viewed && Target) {
         Target->ShowOnScreen();
@@ -174,7 +222,7 @@ void TMainForm::RunSheets(bool make, int caret) {
 
 void TMainForm::ShowRunFailure(bool make, const std::string& reason) {
     ShowStatus(reason);
-    if (!make || !donewin) return;
+    if (!make || !donewin || closeAfterRun_) return;
     donewin->ListBox1->addItem(QStr(reason));
     questions_.ShowModal(*donewin);
 }

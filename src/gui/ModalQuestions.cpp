@@ -50,6 +50,12 @@ void QtModalQuestions::ShowWarning(const std::string& text, const std::string& c
     QMessageBox::warning(parent_, QStr(caption), QStr(text));
 }
 
+bool QtModalQuestions::Confirm(const std::string& text, const std::string& caption) {
+    return QMessageBox::question(parent_, QStr(caption), QStr(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 int QtModalQuestions::ShowModal(QDialog& dialog) { return dialog.exec(); }
 
 }  // namespace zorvik

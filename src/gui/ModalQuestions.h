@@ -27,6 +27,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Warning box: a warning icon, the caption, one line of text and an OK button.
     virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
+    // Question box with Yes and No buttons: true for Yes.
+    virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
     // Shows a dialog modally and returns its result (QDialog::Accepted or Rejected).
     virtual int ShowModal(QDialog& dialog) = 0;
 };
@@ -47,6 +49,7 @@ public:
                     std::string& value) override;
     void ShowMessage(const std::string& text) override;
     void ShowWarning(const std::string& text, const std::string& caption) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
     int ShowModal(QDialog& dialog) override;
 
 private:

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ThumbWindow.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QWindow>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/BitmapImage.h"
 #include "gui/ScreenPlace.h"
@@ -13,8 +14,23 @@
 
 namespace zorvik {
 
-TThumb::TThumb(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+namespace {
+
+// A cell of width x height shown at most a third of the screen wide and high, scaled down with
+// its aspect ratio kept (never below one pixel).
+QSize ShownCellSize(int width, int height, const QScreen* screen) {
+    if (!screen || width <= 0 || height <= 0) return {std::max(width, 1), std::max(height, 1)};
+    const QRect room = screen->availableGeometry();
+    const double scale = std::min({1.0, room.width() / 3.0 / width, room.height() / 3.0 / height});
+    return {std::max(1, static_cast<int>(std::floor(width * scale))),
+            std::max(1, static_cast<int>(std::floor(height * scale)))};
+}
+
+}  // namespace
+
+// A tool window with the main window as its parent: the window manager keeps it above the main
+// window only (it is transient for it), not above other programs' windows or the sheet window.
+TThumb::TThumb(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle("Thumbnail");
     Panel1 = new QWidget(this);
     Image1 = new QLabel(Panel1);
@@ -24,25 +40,9 @@ TThumb::TThumb(QWidget* parent)
     Image2->setGeometry(1, 1, 102, 41);
     Image2->hide();
     SetCellSize(104, 43);
-    QApplication::instance()->installEventFilter(this);
 }
 
-TThumb::~TThumb() { QApplication::instance()->removeEventFilter(this); }
-
-bool TThumb::eventFilter(QObject* watched, QEvent* event) {
-    // While a modal window of the program is up, this window gives up staying on top, so that
-    // it never covers the dialog's buttons and fields; it comes back on top afterwards.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w != this && w->isWindow() && (type == QEvent::Hide || w->isModal())) {
-            const bool changed =
-                type == QEvent::Show ? modals_.insert(w).second : modals_.erase(w) > 0;
-            if (changed) StayOnTop(modals_.empty());
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+TThumb::~TThumb() = default;
 
 void TThumb::PlaceFrameAt(QPoint p) {
     MoveFrame(this, p);
@@ -53,27 +53,17 @@ void TThumb::PlaceFrameAt(QPoint p) {
     });
 }
 
-void TThumb::StayOnTop(bool onTop) {
-    // Through the platform window, which changes the state without unmapping the window (a
-    // widget's new flags would hide it and place it again).
-    if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
-}
-
-bool TThumb::StaysOnTop() const {
-    const QWindow* handle = windowHandle();
-    return handle ? handle->flags().testFlag(Qt::WindowStaysOnTopHint)
-                  : windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
 void TThumb::SetCellSize(int width, int height, int pictureHeight) {
     pictureHeight = std::clamp(pictureHeight, 0, height);
-    const bool changed =
-        width != cellWidth_ || height != cellHeight_ || pictureHeight != pictureHeight_;
+    const QSize shown = ShownCellSize(width, height, screen());
+    const bool changed = width != cellWidth_ || height != cellHeight_ ||
+                         pictureHeight != pictureHeight_ || shown != shown_;
     cellWidth_ = width;
     cellHeight_ = height;
     pictureHeight_ = pictureHeight;
-    setFixedSize(width, height);
-    Panel1->setGeometry(0, 0, width, height);
+    shown_ = shown;
+    setFixedSize(shown);
+    Panel1->setGeometry(0, 0, shown.width(), shown.height());
     // Qt sends no resize event to a hidden window; the fit runs on every change of the cell.
     if (changed || !isVisible()) FormResize();
 }
@@ -98,13 +88,17 @@ void TThumb::FormResize() {
     PlaceLabel();
 }
 
-TFitBounds TThumb::Fitted() const {
-    const QRect g = Image1->geometry();
-    return {g.x(), g.y(), g.width(), g.height()};
-}
+TFitBounds TThumb::Fitted() const { return fitted_; }
 
 void TThumb::SetImage1Bounds(const TFitBounds& b) {
-    Image1->setGeometry(b.left, b.top, b.width, b.height);
+    fitted_ = b;
+    // The cell's rectangle at the scale the window shows the cell.
+    const double sx = static_cast<double>(shown_.width()) / std::max(cellWidth_, 1);
+    const double sy = static_cast<double>(shown_.height()) / std::max(cellHeight_, 1);
+    const auto at = [](int v, double s) { return static_cast<int>(std::lround(v * s)); };
+    const int left = at(b.left, sx);
+    const int top = at(b.top, sy);
+    Image1->setGeometry(left, top, at(b.left + b.width, sx) - left, at(b.top + b.height, sy) - top);
 }
 
 void TThumb::ShowLabel(const Bitmap& label) {
@@ -118,8 +112,9 @@ void TThumb::ShowLabel(const Bitmap& label) {
 void TThumb::HideLabel() { Image2->hide(); }
 
 void TThumb::PlaceLabel() {
+    // At the bottom of the window as shown: the label keeps its own size, readable at any scale.
     const TLabelPlace at =
-        FileNameLabelPlace(cellWidth_, cellHeight_, Image2->width(), Image2->height());
+        FileNameLabelPlace(shown_.width(), shown_.height(), Image2->width(), Image2->height());
     Image2->move(at.left, at.top);
 }
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// "Thumbnail": an always-on-top tool window exactly one cell of the sheet in size, showing the
-// current picture fitted into the cell with its aspect ratio kept, and its file-name label.
+// "Thumbnail": a tool window of the main window (kept above it, never above other programs or
+// the sheet window) showing the current picture fitted into one cell of the sheet with its
+// aspect ratio kept, and its file-name label. The window is one cell in size, scaled down to a
+// third of the screen where a cell is larger; the fit is always that of the cell.
+#include <QSize>
 #include <QWidget>
 #include <functional>
-#include <set>
 
 #include "platform/Bitmap.h"
 #include "sheets/ThumbFit.h"
@@ -25,17 +27,17 @@ public:
     // and it lands elsewhere, the place is set once more.
     void PlaceFrameAt(QPoint p);
 
-    // Whether the window stays on top now: always, except while a modal window is shown.
-    bool StaysOnTop() const;
-
-    // One cell of the sheet. The window is made that size; where the window manager keeps it
-    // larger, the fit still uses this size. The picture is fitted into the cell's top
-    // pictureHeight rows (the cell above its label band; the whole cell when not given).
+    // The fit area: one cell. The window is made that size, or scaled down (aspect kept) to a
+    // third of its screen's width and height; where the window manager keeps it larger, the fit
+    // still uses the cell. The picture is fitted into the cell's top pictureHeight rows (the cell
+    // above its label band; the whole cell when not given).
     void SetCellSize(int width, int height, int pictureHeight);
     void SetCellSize(int width, int height) { SetCellSize(width, height, height); }
     int CellWidth() const { return cellWidth_; }
     int CellHeight() const { return cellHeight_; }
     int PictureHeight() const { return pictureHeight_; }
+    // The client size the window shows the cell at.
+    QSize ShownSize() const { return shown_; }
 
     // The cell picture (Image1's picture).
     Bitmap& Picture() { return picture_; }
@@ -47,7 +49,7 @@ public:
     // The fit step: Image1 to the fitted rectangle of the picture in the cell, Image2 to the
     // bottom centre. An empty picture changes nothing.
     void FormResize();
-    // Fitted rectangle of Image1, relative to the client area.
+    // The fitted rectangle in the cell (Image1 shows it scaled with the window).
     TFitBounds Fitted() const;
 
     // The file-name label: a picture of text on its background colour.
@@ -63,10 +65,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void StayOnTop(bool onTop);
     void SetImage1Bounds(const TFitBounds& b);
     void PlaceLabel();
 
@@ -74,7 +74,8 @@ private:
     int cellWidth_ = 104;
     int cellHeight_ = 43;
     int pictureHeight_ = 43;
-    std::set<const QWidget*> modals_;  // modal windows shown now
+    QSize shown_{104, 43};
+    TFitBounds fitted_{0, 0, 104, 43};
 };
 
 }  // namespace zorvik

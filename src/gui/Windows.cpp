@@ -11,8 +11,8 @@ TWindows::TWindows(TModalQuestions& questions, TStartup& startup)
     OpenForm = main->OpenForm = new TOpenForm(main);
     Target = main->Target = new TTarget(main);
     Thumb = new TThumb(main);
+    // Hidden until it has a picture to show.
     main->AttachThumb(Thumb);
-    Thumb->show();
     donewin = main->donewin = new Tdonewin(main);
     Version = main->Version = new TVersion(main);
 }

@@ -2,8 +2,8 @@
 #pragma once
 // The seven windows of the program, created in their start-up order: the main window first and
 // shown at once (its FormShow reads the settings before any other window exists), then the
-// folder and picture dialogs, the sheet window, the thumbnail window (shown), the output-done
-// window and the about box.
+// folder and picture dialogs, the sheet window, the thumbnail window (shown with its first
+// picture), the output-done window and the about box.
 //
 // Ownership: TWindows owns the main window; the other six are its Qt children (separate windows
 // by their window flags), so they go when it goes, and no order of destruction is written here.

@@ -70,6 +70,7 @@ struct LoadedFace {
 // One candidate of a font's fallback list, as fontconfig sorted it.
 struct FaceEntry {
     std::string file;
+    std::string family;  // fontconfig's first family name of the face
     int index = 0;
     FcCharSet* charset = nullptr;  // owned (a copy)
     bool embolden = false;
@@ -340,6 +341,9 @@ private:
                     continue;
                 FaceEntry entry;
                 entry.file = reinterpret_cast<const char*>(file);
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(candidate, FC_FAMILY, 0, &family) == FcResultMatch && family)
+                    entry.family = reinterpret_cast<const char*>(family);
                 int index = 0;
                 if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) == FcResultMatch)
                     entry.index = index;
@@ -611,6 +615,15 @@ std::string ResolvedFontFile(const Font& font) {
     ResolvedFont& resolved = engine.Resolve(font);
     for (const FaceEntry& e : resolved.entries)
         if (!e.failed) return e.file;
+    return {};
+}
+
+std::string ResolvedFontFamily(const Font& font) {
+    TextEngine& engine = Engine();
+    std::lock_guard<std::mutex> lock(engine.Mutex());
+    ResolvedFont& resolved = engine.Resolve(font);
+    for (const FaceEntry& e : resolved.entries)
+        if (!e.failed) return e.family;
     return {};
 }
 

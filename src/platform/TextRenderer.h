@@ -31,5 +31,7 @@ std::vector<size_t> GlyphClusters(const Font& font, std::string_view text);
 // The file of the face the font resolves to first (empty when there is none); shows what a
 // family name maps to.
 std::string ResolvedFontFile(const Font& font);
+// The family name of that face (empty when there is none): what a font chooser shows for it.
+std::string ResolvedFontFamily(const Font& font);
 
 }  // namespace zorvik

@@ -608,5 +608,78 @@ TEST(SettingsFile, TheWindowSizeFollowsTheEndMarker) {
     }
 }
 
+// The caption (kept by the desktop program) follows the marker, a line for each value that is
+// not the default; read back, out-of-range sizes are clamped.
+TEST(SettingsFile, TheCaptionFollowsTheEndMarker) {
+    TSheetOptions options;
+    EXPECT_EQ(SettingsLines(options, TSavedWindowState{}).size(), 19u)
+        << "no caption, default font";
+    options.captionText = "Trip=2024, day 1\r\nsecond line";
+    options.captionFont.name = "DejaVu Sans";
+    options.captionFont.height = 24;
+    options.captionFont.bold = true;
+    options.captionFont.italic = true;
+    options.captionFont.underline = true;
+    options.captionFont.strikeOut = true;
+    options.captionFont.color = -2147483643;  // a system colour: the window background
+    options.captionTop = false;
+    const StringList lines = SettingsLines(options, TSavedWindowState{});
+    const StringList expected = {"caption=Trip=2024, day 1", "captionfont=DejaVu Sans",
+                                 "captionsize=24",           "captionbold=1",
+                                 "captionitalic=1",          "captionunderline=1",
+                                 "captionstrikeout=1",       "captioncolor=-2147483643",
+                                 "captionposition=bottom"};
+    ASSERT_EQ(lines.size(), 19u + expected.size());
+    EXPECT_EQ(StringList(lines.begin() + 19, lines.end()), expected);
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, loaded, window);
+    options.captionText = "Trip=2024, day 1";  // cut at the line break
+    EXPECT_EQ(loaded.captionText, options.captionText);
+    EXPECT_EQ(loaded.captionFont, options.captionFont);
+    EXPECT_FALSE(loaded.captionTop);
+
+    struct Case {
+        const char* line;
+        int height;
+    } sizes[] = {{"captionsize=0", 1},
+                 {"captionsize=-5", 1},
+                 {"captionsize=99999", 1000},
+                 {"captionsize=x", 1},
+                 {"captionsize=40", 40}};
+    for (const Case& c : sizes) {
+        StringList file = SettingsLines(TSheetOptions{}, TSavedWindowState{});
+        file.push_back(c.line);
+        TSheetOptions read;
+        ApplySettingsLines(file, read, window);
+        EXPECT_EQ(read.captionFont.height, c.height) << c.line;
+    }
+    // An empty family keeps the default face.
+    StringList file = SettingsLines(TSheetOptions{}, TSavedWindowState{});
+    file.push_back("captionfont=");
+    TSheetOptions read;
+    ApplySettingsLines(file, read, window);
+    EXPECT_EQ(read.captionFont.name, DefaultCaptionFont().name);
+}
+
+// The desktop program's thumbnail window is shown by default; a line turns it off.
+TEST(SettingsFile, TheThumbnailWindowLineIsWrittenOnlyWhenItIsOff) {
+    TSavedWindowState window;
+    EXPECT_EQ(SettingsLines(TSheetOptions{}, window).size(), 19u);
+    window.thumbnailWindow = false;
+    const StringList lines = SettingsLines(TSheetOptions{}, window);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[19], "thumbnail=0");
+    TSheetOptions options;
+    TSavedWindowState loaded;
+    ApplySettingsLines(lines, options, loaded);
+    EXPECT_FALSE(loaded.thumbnailWindow);
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), options, loaded);
+    EXPECT_FALSE(loaded.thumbnailWindow) << "a file without the line keeps what was there";
+    TSavedWindowState fresh;
+    ApplySettingsLines(SettingsLines(TSheetOptions{}, TSavedWindowState{}), options, fresh);
+    EXPECT_TRUE(fresh.thumbnailWindow);
+}
+
 }  // namespace
 }  // namespace zorvik

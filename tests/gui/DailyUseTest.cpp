@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/CaptionFontDialog.h"
@@ -27,6 +32,7 @@
 #include "gui/ThumbWindow.h"
 #include "gui/UpDown.h"
 #include "sheets/SheetLayout.h"
+#include "platform/TextRenderer.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 
@@ -165,6 +171,59 @@ TEST(CaptionFontDialogTest, TheColourIsChosenWithTheFont) {
     EXPECT_EQ(offered, (std::vector<TColor>{clRed, clRed}));
     // The dialog has OK and Cancel of its own; Qt's inner chooser shows none.
     EXPECT_TRUE(dialog.FontChooser->testOption(QFontDialog::NoButtons));
+}
+
+// Return takes the font and Escape cancels from the chooser's fields and lists, closing the whole
+// dialog (Qt's embedded chooser would close alone and leave the dialog empty).
+TEST(CaptionFontDialogTest, ReturnAndEscapeCloseTheDialog) {
+    struct Case {
+        const char* what;
+        int field;  // 0: the family edit, 1: the family list
+        Qt::Key key;
+        int result;
+    } cases[] = {
+        {"Return in the family edit", 0, Qt::Key_Return, QDialog::Accepted},
+        {"Enter in the family list", 1, Qt::Key_Enter, QDialog::Accepted},
+        {"Return in the family list", 1, Qt::Key_Return, QDialog::Accepted},
+        {"Escape in the family edit", 0, Qt::Key_Escape, QDialog::Rejected},
+        {"Escape in the family list", 1, Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCaptionFontDialog dialog(DefaultCaptionFont());
+        dialog.setResult(-1);
+        dialog.open();
+        QWidget* field = c.field == 0
+                             ? static_cast<QWidget*>(dialog.FontChooser->findChild<QLineEdit*>())
+                             : static_cast<QWidget*>(dialog.FontChooser->findChild<QListView*>());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, c.key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_TRUE(dialog.FontChooser->isVisibleTo(&dialog)) << "the chooser stays in place";
+    }
+}
+
+// The dialog opens on the caption font as the sheets draw it (the default face name resolves to
+// an installed Japanese face), in its upright style, and OK without a change keeps the font as
+// it was.
+TEST(CaptionFontDialogTest, ItOpensOnTheCaptionFontAndOkKeepsIt) {
+    Font serif = DefaultCaptionFont();
+    serif.name = "DejaVu Serif";
+    serif.height = 30;
+    serif.bold = true;
+    for (const Font& font : {DefaultCaptionFont(), serif}) {
+        SCOPED_TRACE(font.name);
+        TCaptionFontDialog dialog(font);
+        const QFont shown = dialog.FontChooser->currentFont();
+        EXPECT_EQ(StdStr(shown.family()), ResolvedFontFamily(font));
+        EXPECT_TRUE(QFontDatabase::families().contains(shown.family()));
+        EXPECT_EQ(shown.bold(), font.bold);
+        EXPECT_EQ(shown.italic(), font.italic);
+        EXPECT_EQ(dialog.ChosenFont(), font);
+    }
+    EXPECT_EQ(TCaptionFontDialog(serif).FontChooser->currentFont().family(), "DejaVu Serif");
 }
 
 // A thumbnail window closed with its close button comes back with the next picture shown, and a
@@ -324,6 +383,140 @@ TEST_F(DailyUseTest, ShortcutsRunTheMenuCommands) {
     QTest::keyClick(m->ListBox1, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(m->isVisible());
     EXPECT_TRUE(fs::exists(home.File("zorvik.cfg")));
+}
+
+// Every menu, the menu bar included, and the main window's buttons with the menu bar: no two
+// items share a mnemonic, so Alt and a letter always reach one item.
+TEST_F(DailyUseTest, NoTwoItemsOfAMenuShareAMnemonic) {
+    const auto mnemonic = [](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        return key.isEmpty() ? QString() : key.toString();
+    };
+    const auto checkUnique = [&](const QString& where, const QStringList& texts) {
+        QStringList seen;
+        for (const QString& text : texts) {
+            const QString key = mnemonic(text);
+            if (key.isEmpty()) continue;
+            EXPECT_FALSE(seen.contains(key))
+                << StdStr(where) << ": " << StdStr(text) << " repeats " << StdStr(key);
+            seen << key;
+        }
+    };
+    std::vector<QMenu*> menus;
+    QStringList bar;
+    for (QAction* a : m->menuBar()->actions()) {
+        bar << a->text();
+        if (a->menu()) menus.push_back(a->menu());
+    }
+    checkUnique("menu bar", bar);
+    int walked = 0;
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        ++walked;
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            texts << a->text();
+            EXPECT_FALSE(mnemonic(a->text()).isEmpty()) << StdStr(a->text()) << " has no letter";
+            if (a->menu()) menus.push_back(a->menu());
+        }
+        checkUnique(menu->title(), texts);
+    }
+    EXPECT_GE(walked, 6);  // File, Image List, Sheet and its Caption Position, View, Help
+    checkUnique("main window", bar + QStringList{m->Button1->text(), m->Button2->text()});
+    EXPECT_EQ(mnemonic(m->Button1->text()), "Alt+M");
+    EXPECT_EQ(mnemonic(m->Button2->text()), "Alt+O");
+}
+
+// The menu bar's Sheet menu is the preview's pop-up menu: the same items, also those added
+// later. Shift+F10 and the Menu key open it as the pop-up, but in an edit, which has its own.
+TEST_F(DailyUseTest, TheSheetMenuHoldsThePopUpMenuAndTheKeysOpenIt) {
+    QMenu* sheet = nullptr;
+    for (QAction* a : m->menuBar()->actions()) {
+        if (a->text() == "&Sheet") sheet = a->menu();
+    }
+    ASSERT_EQ(sheet, m->PanelPopupMenu);
+    for (QAction* item : {m->SetBackgroundColor1, m->FilenameBackGroundColor1, m->CaptionText1,
+                          m->CaptionFont1, m->SmoothScaling1, m->PluginsInProcess1})
+        EXPECT_TRUE(sheet->actions().contains(item)) << StdStr(item->text());
+    QAction* later = m->PanelPopupMenu->addAction("&Later Item");
+    EXPECT_TRUE(sheet->actions().contains(later));
+    m->PanelPopupMenu->removeAction(later);
+    // Chosen from the menu bar, an item runs its command.
+    gui.questions.colorAnswer = clRed;
+    m->menuBar()->setActiveAction(m->PanelPopupMenu->menuAction());
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->setActiveAction(m->SetBackgroundColor1);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(m->Options().backgroundColor, clRed);
+
+    Activate();
+    struct Case {
+        const char* what;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Menu key in the list", m->ListBox1, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10 in the list", m->ListBox1, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Shift+F10 on a check box", m->GrayScale, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Menu key in the read-only columns edit", m->DivX, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Menu key in the prefix edit", m->Prefix, Qt::Key_Menu, Qt::NoModifier, false},
+        {"F10 alone", m->ListBox1, Qt::Key_F10, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(m->PanelPopupMenu->isVisible(), c.opens);
+        m->PanelPopupMenu->hide();
+    }
+}
+
+// Ctrl+Enter and Alt+M make the sheets, Alt+O shows View Only.
+TEST_F(DailyUseTest, MakeAndViewOnlyFromTheKeyboard) {
+    TempDir pics;
+    StringList names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back(pics.File("k" + std::to_string(i) + ".png"));
+        test::WritePicture(names.back(), 32, 24, Qt::blue);
+    }
+    m->WMDropFiles(names);
+    m->UpDown1->SetPosition(2);
+    m->UpDown2->SetPosition(2);
+    m->Prefix->setText("K");
+    Activate();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* sheet;
+    } cases[] = {
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, "K-00000.jpg"},
+        {"Ctrl+Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "K-00001.jpg"},
+        {"Alt+M", Qt::Key_M, Qt::AltModifier, "K-00002.jpg"},
+    };
+    // A button's letter clicks it the way a button is clicked from the keyboard: animated, once
+    // the event loop runs again. (The done window shown by the test does not give the
+    // activation back as a modal loop does.)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Activate();
+        m->ListBox1->setFocus();
+        QTest::keyClick(m->ListBox1, c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(home.File(c.sheet)); }, 5000));
+    }
+    EXPECT_EQ(gui.questions.dialogsShown.size(), 3u);
+    EXPECT_FALSE(gui.Target->isVisible());
+    Activate();
+    m->ListBox1->setFocus();
+    QTest::keyClick(m->ListBox1, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gui.Target->isVisible(); }, 5000));
+    EXPECT_FALSE(fs::exists(home.File("K-00003.jpg")));
 }
 
 // Copying text enables Ctrl+V and the clipboard button at once, without the Image List menu

@@ -17,6 +17,7 @@ public:
     std::optional<TColor> colorAnswer;
     std::optional<Font> fontAnswer;
     std::optional<std::string> inputAnswer;
+    bool confirmAnswer = false;  // No
     // Runs while a dialog is "modal": it is shown, and the script may click its buttons. A
     // dialog still open afterwards is cancelled.
     std::function<void(QDialog&)> onModal;
@@ -26,7 +27,8 @@ public:
     std::vector<std::string> inputCaptions;
     std::vector<std::string> inputInitial;
     std::vector<std::string> messages;
-    std::vector<std::string> warnings;  // caption|text
+    std::vector<std::string> warnings;       // caption|text
+    std::vector<std::string> confirmations;  // caption|text
     std::vector<QDialog*> dialogsShown;
 
     bool ChooseColor(TColor& color) override {
@@ -51,6 +53,10 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void ShowWarning(const std::string& text, const std::string& caption) override {
         warnings.push_back(caption + "|" + text);
+    }
+    bool Confirm(const std::string& text, const std::string& caption) override {
+        confirmations.push_back(caption + "|" + text);
+        return confirmAnswer;
     }
     int ShowModal(QDialog& dialog) override {
         dialogsShown.push_back(&dialog);

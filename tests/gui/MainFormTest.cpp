@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "app/Settings.h"
 #include "gui/FolderList.h"
 #include "gui/PictureNameDelegate.h"
 #include "gui/PreviewPanel.h"
@@ -92,8 +94,8 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
         {m->SpeedButton1->text(), "..."},
         {m->GrayScale->text(), "GrayScale"},
         {m->GroupBox1->title(), "Output"},
-        {m->Button1->text(), "Make !"},
-        {m->Button2->text(), "View Only"},
+        {m->Button1->text(), "&Make !"},
+        {m->Button2->text(), "View &Only"},
         {m->ImageCountLabel->text(), "0 Images"},
         {m->FileCountLabel->text(), "0 Files"},
         {m->ReadButton->toolTip(), "Select Picture"},
@@ -103,13 +105,13 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
         {m->EndButton->toolTip(), ""},
         {m->AddFromFolder1->text(), "&Add From Folder..."},
         {m->AddfromClipBoard1->text(), "Add from &ClipBoard"},
-        {m->ClearAll1->text(), "&Clear All"},
+        {m->ClearAll1->text(), "Clear A&ll"},
         {m->CleatSelected1->text(), "Clear &Selected"},
         {m->ImageList1->title(), "Image &List"},
         {m->SetBackgroundColor1->text(), "&Background Color..."},
         {m->FilenameBackGroundColor1->text(), "&Filename BackGround Color..."},
         {m->CaptionText1->text(), "&Caption Text ..."},
-        {m->CaptionFont1->text(), "Caption &Font ..."},
+        {m->CaptionFont1->text(), "Caption Fo&nt ..."},
         {m->Top1->text(), "&Top"},
         {m->Bottom1->text(), "&Bottom"},
         {m->StatusBar1->currentMessage(),
@@ -150,7 +152,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
     EXPECT_TRUE(m->AddFromFolder1->isEnabled());
     EXPECT_EQ(m->FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
     EXPECT_TRUE(m->Image3->isHidden());
-    EXPECT_TRUE(gui->Thumb->isVisible());
+    EXPECT_FALSE(gui->Thumb->isVisible());  // until it has a picture
     EXPECT_FALSE(gui->Target->isVisible());
 }
 
@@ -201,7 +203,9 @@ TEST_F(MainFormTest, ThumbnailIsOneCell) {
         SetGrid(c.sizeIndex, c.divX, c.divY);
         EXPECT_EQ(gui->Thumb->CellWidth(), c.width);
         EXPECT_EQ(gui->Thumb->CellHeight(), c.height);
-        EXPECT_EQ(gui->Thumb->size(), QSize(c.width, c.height));
+        // The window shows the cell, scaled down where it is larger than a third of the screen
+        // (TheThumbnailWindowIsNeverLargerThanAThirdOfTheScreen).
+        EXPECT_EQ(gui->Thumb->size(), gui->Thumb->ShownSize());
         EXPECT_EQ(gui->Target->Sheet().Width(), kSheetSizes[c.sizeIndex].width);
         EXPECT_EQ(gui->Target->Sheet().Height(), kSheetSizes[c.sizeIndex].height);
     }
@@ -563,6 +567,23 @@ TEST_F(RunTest, MakeWritesEverySheetAndFillsTheDoneWindow) {
     EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00002.jpg");
 }
 
+// After a run the thumbnail window shows the current entry's picture and label, also when no
+// entry is selected, not the last picture drawn.
+TEST_F(RunTest, AfterARunTheThumbnailShowsTheCurrentEntry) {
+    AddPictures();
+    for (QPushButton* button : {m->Button1, m->Button2}) {
+        SCOPED_TRACE(StdStr(button->text()));
+        m->FList.SetItemIndex(1);
+        m->SyncListBox();
+        m->ListBox1->clearSelection();
+        QApplication::processEvents();
+        ASSERT_EQ(m->FList.SelCount(), 0);
+        button->click();
+        EXPECT_EQ(gui->Thumb->Picture().PixelColor(1, 1), RGBColor(0, 255, 0));
+        EXPECT_FALSE(gui->Thumb->Image2->isHidden());
+    }
+}
+
 TEST_F(RunTest, ViewOnlyShowsTheSheetFromTheCaret) {
     AddPictures();
     m->FList.SetItemIndex(1);
@@ -594,8 +615,8 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndEndsTheRun) {
         std::vector<QString> lines;
         std::string reason;
     };
+    // (A missing folder is offered to be created first: AMissingOutputFolderIsOfferedToBeCreated.)
     const Case cases[] = {
-        {"no folder", out + "/missing", 0, {"F-00000.jpg... failed"}, std::strerror(ENOENT)},
         {"disk full at the second sheet",
          out,
          2,
@@ -622,6 +643,87 @@ TEST_F(RunTest, ASheetThatCannotBeWrittenIsListedAsFailedAndEndsTheRun) {
     }
     EXPECT_FALSE(fs::exists(out + "/missing"));
     EXPECT_TRUE(fs::exists(out + "/F-00000.jpg"));
+}
+
+// A Make run into a folder that is not there asks first: Yes creates it, with the folders above
+// it, and makes the sheets; No makes nothing and says why. A folder that is there is not asked
+// about.
+TEST_F(RunTest, AMissingOutputFolderIsOfferedToBeCreated) {
+    AddPictures();
+    m->Prefix->setText("F");
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool yes;
+        bool asked;
+        bool written;
+    };
+    const Case cases[] = {
+        {"No", out + "/new/deeper", false, true, false},
+        {"Yes", out + "/new/deeper", true, true, true},
+        {"there already", out + "/new/deeper", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"F-00000.jpg", "F-00001.jpg"}) fs::remove(c.folder + "/" + f);
+        gui->questions.confirmations.clear();
+        gui->questions.dialogsShown.clear();
+        gui->questions.confirmAnswer = c.yes;
+        m->OutpuFolder->setText(QStr(c.folder));
+        m->Button1->click();
+        const std::vector<std::string> asked = {"Make !|The output folder \"" + c.folder +
+                                                "\" does not exist. Create it?"};
+        EXPECT_EQ(gui->questions.confirmations, c.asked ? asked : std::vector<std::string>{});
+        EXPECT_EQ(fs::is_directory(c.folder), c.written);
+        EXPECT_EQ(fs::exists(c.folder + "/F-00000.jpg"), c.written);
+        EXPECT_EQ(fs::exists(c.folder + "/F-00001.jpg"), c.written);
+        // The done window only after a run.
+        EXPECT_EQ(gui->questions.dialogsShown.size(), c.written ? 1u : 0u);
+        if (!c.written) {
+            EXPECT_EQ(m->StatusBar1->currentMessage(),
+                      QStr("Write failed: " + c.folder + ": " + std::strerror(ENOENT)));
+            EXPECT_FALSE(fs::exists(out + "/new"));
+        }
+        EXPECT_TRUE(m->Button1->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// The pictures not read are listed under the sheets with their reasons, as text that can be
+// selected and copied; a run that read every picture shows the designed window again.
+TEST_F(RunTest, TheDoneWindowListsThePicturesNotReadWithTheirReasons) {
+    AddPictures();
+    fs::remove(pics.File("p1.png"));
+    test::WriteFileText(pics.File("p3.png"), "");  // 0 bytes
+    m->Button1->click();
+    Tdonewin& done = *gui->donewin;
+    ASSERT_EQ(done.ListBox1->count(), 2);  // the sheets are still listed
+    ASSERT_FALSE(done.NotReadList->isHidden());
+    EXPECT_EQ(done.NotReadLabel->text(), "Not read (2)");
+    const QStringList lines = done.NotReadList->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStr(pics.File("p1.png") + ": "))) << StdStr(lines[0]);
+    EXPECT_TRUE(lines[1].startsWith(QStr(pics.File("p3.png") + ": "))) << StdStr(lines[1]);
+    for (const QString& line : lines) EXPECT_GT(line.size(), line.indexOf(": ") + 2);
+    // Under the sheets and above "Ok", inside the window.
+    EXPECT_GT(done.NotReadList->y(), done.ListBox1->geometry().bottom());
+    EXPECT_LT(done.NotReadList->geometry().bottom(), done.OKButton1->y());
+    EXPECT_TRUE(done.rect().contains(done.OKButton1->geometry()));
+    EXPECT_TRUE(done.NotReadList->isReadOnly());
+    EXPECT_TRUE(done.NotReadList->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    done.NotReadList->selectAll();
+    done.NotReadList->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), done.NotReadList->toPlainText());
+
+    WritePicture(pics.File("p1.png"), 64, 48, Qt::green);
+    WritePicture(pics.File("p3.png"), 64, 48, Qt::yellow);
+    m->Button1->click();
+    EXPECT_TRUE(done.NotReadList->isHidden());
+    EXPECT_TRUE(done.NotReadLabel->isHidden());
+    // Its fixed size (which size() reports once the window system has shown it again).
+    EXPECT_EQ(done.minimumSize(), QSize(218, 205));
+    EXPECT_EQ(done.maximumSize(), QSize(218, 205));
+    EXPECT_EQ(done.OKButton1->geometry(), QRect(8, 176, 203, 25));
 }
 
 // A failure that ends a run is shown: its reason in the status line and as the last line of the
@@ -728,6 +830,16 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
         m.GrayScale->setChecked(true);
         m.PreviewPanel->SetColor(RGBColor(1, 2, 3));
         m.FNameBackColor = RGBColor(4, 5, 6);
+        // The caption, beyond the designed lines.
+        m.FCaptionText = "Summer, 2024 = the sea";
+        Font caption = DefaultCaptionFont();
+        caption.name = "DejaVu Serif";
+        caption.height = 30;
+        caption.bold = true;
+        caption.italic = true;
+        caption.color = RGBColor(200, 10, 20);
+        m.FCaptionFont = caption;
+        m.Bottom1->trigger();
         m.move(20, 30);
         gui.OpenForm->SetDirectory(QStr(home.Path()));
         saved = m.Options();
@@ -738,6 +850,13 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     TSheetOptions restored = m.Options();
     saved.jpegQuality = 25;  // the quality floor
     EXPECT_EQ(restored, saved);
+    EXPECT_EQ(restored.captionText, "Summer, 2024 = the sea");
+    EXPECT_EQ(restored.captionFont.name, "DejaVu Serif");
+    EXPECT_EQ(restored.captionFont.height, 30);
+    EXPECT_EQ(restored.captionFont.color, RGBColor(200, 10, 20));
+    EXPECT_FALSE(restored.captionTop);
+    EXPECT_TRUE(m.Bottom1->isChecked());
+    EXPECT_FALSE(m.Top1->isChecked());
     EXPECT_EQ(m.ComboBox1->currentText(), "1200 x 900");
     EXPECT_EQ(m.DivX->text(), "5");
     EXPECT_EQ(m.pos(), QPoint(20, 30));
@@ -746,6 +865,39 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     m.AddFromFolder1Click();
     EXPECT_EQ(StdStr(gui.OpenForm->Directory()), home.Path());
     EXPECT_TRUE(m.FStartFolder.empty());
+}
+
+// The picture dialog's folder is written back as it was read until the dialog is opened; then
+// the dialog's folder is kept.
+TEST(SettingsTest, ThePictureFolderChangesOnlyThroughTheDialog) {
+    TempDir home;
+    const std::string homeFolder = home.Path() + "/";
+    const std::string first = home.File("first");
+    const std::string second = home.File("second");
+    fs::create_directory(first);
+    fs::create_directory(second);
+    TSavedWindowState saved;
+    saved.pictureFolder = first;
+    ASSERT_TRUE(SaveSettings(homeFolder, TSheetOptions{}, saved));
+    const auto pictureFolderLine = [&] {
+        return SplitLines(test::ReadFileText(home.File("zorvik.cfg"))).at(14);
+    };
+    {
+        GuiWindows gui(homeFolder, home.Path());
+        gui.MainForm->close();  // the dialog was never opened
+    }
+    EXPECT_EQ(pictureFolderLine(), first);
+    {
+        GuiWindows gui(homeFolder, home.Path());
+        gui.questions.onModal = [&](QDialog&) {
+            EXPECT_EQ(StdStr(gui.OpenForm->Directory()), first);
+            gui.OpenForm->SetDirectory(QStr(second));
+            gui.OpenForm->Cancelbutton->click();
+        };
+        gui.MainForm->AddFromFolder1Click();
+        gui.MainForm->close();
+    }
+    EXPECT_EQ(pictureFolderLine(), second);
 }
 
 // A settings file too large to be read: the status line says so, every option keeps its default,

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using test::GuiWindows;
 using test::TempDir;
 
-enum class How { Escape, StopButton, Close };
+enum class How { Escape, StopButton, CloseThumbnail };
 
 class StopRunTest : public ::testing::Test {
 protected:
@@ -63,8 +63,8 @@ protected:
                 case How::StopButton:
                     QTest::mouseClick(m->Button1, Qt::LeftButton);
                     break;
-                case How::Close:
-                    EXPECT_FALSE(m->close());
+                case How::CloseThumbnail:
+                    EXPECT_FALSE(gui->Thumb->close());
                     break;
             }
         });
@@ -95,7 +95,10 @@ TEST_F(StopRunTest, MakeStopsAfterThePictureInHandKeepingTheWrittenSheets) {
     } cases[] = {
         {"Escape in the first sheet", How::Escape, 2, {}},
         {"Stop button in the second sheet", How::StopButton, 6, {"S-00000.jpg"}},
-        {"closing the window in the second sheet", How::Close, 7, {"S-00000.jpg"}},
+        {"closing the thumbnail window in the second sheet",
+         How::CloseThumbnail,
+         7,
+         {"S-00000.jpg"}},
         {"Escape at the last picture of a sheet: it is written",
          How::Escape,
          8,
@@ -109,7 +112,7 @@ TEST_F(StopRunTest, MakeStopsAfterThePictureInHandKeepingTheWrittenSheets) {
         m->Button1->click();
         EXPECT_EQ(placed, c.at);  // no picture after the one in hand
         EXPECT_EQ(buttonText, "Stop");
-        EXPECT_EQ(m->Button1->text(), "Make !");
+        EXPECT_EQ(m->Button1->text(), "&Make !");
         EXPECT_TRUE(m->Button1->isEnabled());
         EXPECT_TRUE(m->isVisible());
 
@@ -145,6 +148,44 @@ TEST_F(StopRunTest, MakeStopsAfterThePictureInHandKeepingTheWrittenSheets) {
     EXPECT_EQ(FilesOut().size(), 6u);
 }
 
+// Closing the main window during a run stops it after the picture in hand, keeps what was
+// written, and then closes the program (with its settings saved) without the done window.
+TEST_F(StopRunTest, ClosingTheMainWindowStopsTheRunThenClosesTheProgram) {
+    for (const bool make : {true, false}) {
+        SCOPED_TRACE(make ? "Make" : "View Only");
+        gui = std::make_unique<GuiWindows>(home.Path() + "/", out);
+        m = gui->MainForm.get();
+        StringList names;
+        for (int i = 0; i < 9; ++i) names.push_back(pics.File("p" + std::to_string(i) + ".png"));
+        m->WMDropFiles(names);
+        m->UpDown1->SetPosition(2);
+        m->UpDown2->SetPosition(2);
+        m->Prefix->setText(make ? "C" : "V");
+        fs::remove(home.File("zorvik.cfg"));
+        for (const std::string& f : FilesOut()) fs::remove(out + "/" + f);
+        // In the second sheet of Make; in the one sheet of View Only.
+        const int at = make ? 6 : 3;
+        placed = 0;
+        bool refused = false;
+        QObject::disconnect(watch);
+        watch = QObject::connect(m->ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
+            if (v != 0 && ++placed == at) refused = !m->close();
+        });
+        (make ? m->Button1 : m->Button2)->click();
+        EXPECT_TRUE(refused) << "not closed under the run";
+        EXPECT_EQ(placed, at);
+        EXPECT_FALSE(m->isVisible());
+        EXPECT_FALSE(gui->Thumb->isVisible());
+        EXPECT_FALSE(gui->Target->isVisible());
+        EXPECT_TRUE(gui->questions.dialogsShown.empty());
+        EXPECT_EQ(fs::exists(out + "/C-00000.jpg"), make);
+        EXPECT_FALSE(fs::exists(out + "/C-00001.jpg"));
+        EXPECT_FALSE(fs::exists(out + "/V-00000.jpg"));
+        EXPECT_TRUE(fs::exists(home.File("zorvik.cfg")));
+    }
+    QObject::disconnect(watch);
+}
+
 TEST_F(StopRunTest, ViewOnlyStopsWithoutShowingTheSheet) {
     m->UpDown1->SetPosition(4);
     m->UpDown2->SetPosition(4);
@@ -156,7 +197,7 @@ TEST_F(StopRunTest, ViewOnlyStopsWithoutShowingTheSheet) {
     EXPECT_TRUE(gui->questions.dialogsShown.empty());
     EXPECT_EQ(m->StatusBar1->currentMessage(), kDoneListStoppedLine);
     EXPECT_TRUE(FilesOut().empty());
-    EXPECT_EQ(m->Button1->text(), "Make !");
+    EXPECT_EQ(m->Button1->text(), "&Make !");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Where the windows open: the main window's saved place, the thumbnail window below the
-// progress bar and never over a modal dialog, the sheet window and the done window on the
-// screen. (The saved place over several starts under a real window manager: tests/gui-x11.)
+// Where the windows open: the main window's saved place, the thumbnail window (a tool window of
+// the main window, shown with its first picture) below the progress bar and on the screen, the
+// sheet window and the done window on the screen. (The saved place over several starts under a real
+// window manager: tests/gui-x11.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,10 +11,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "GuiFixture.h"
 #include "gui/ScreenPlace.h"
+#include "gui/UpDown.h"
+#include "platform/StringList.h"
 
 namespace zorvik {
 namespace {
@@ -70,8 +76,22 @@ TEST_F(WindowPlaceTest, ASavedPlaceOutOfReachOpensOnTheScreen) {
     EXPECT_TRUE(Available().contains(frame.topLeft())) << frame.x() << "," << frame.y();
 }
 
-TEST_F(WindowPlaceTest, TheThumbnailWindowOpensBelowTheProgressBar) {
+// Shows a picture of w x h as the current entry.
+void ShowAPicture(TMainForm& m, const TempDir& pics, int w = 64, int h = 48) {
+    const std::string name = pics.File("p" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    test::WritePicture(name, w, h, Qt::red);
+    m.WMDropFiles({name});
+    m.FList.SetItemIndex(m.FList.Count() - 1);
+    m.SyncListBox();
+    m.ListBox1Click();
+}
+
+TEST_F(WindowPlaceTest, TheThumbnailWindowOpensBelowTheProgressBarWithItsFirstPicture) {
     TMainForm& m = *gui->MainForm;
+    EXPECT_FALSE(gui->Thumb->isVisible()) << "empty at start";
+    TempDir pics;
+    ShowAPicture(m, pics);
+    ASSERT_TRUE(gui->Thumb->isVisible());
     const QRect thumb = gui->Thumb->frameGeometry();
     EXPECT_EQ(thumb.topLeft(), m.Image3->mapToGlobal(QPoint(0, 0)));
     const QRect bar(m.ProgressBar1->mapToGlobal(QPoint(0, 0)), m.ProgressBar1->size());
@@ -79,26 +99,102 @@ TEST_F(WindowPlaceTest, TheThumbnailWindowOpensBelowTheProgressBar) {
     EXPECT_FALSE(thumb.intersects(bar));
 }
 
-TEST_F(WindowPlaceTest, TheThumbnailWindowNeverCoversAModalDialog) {
+// A tool window of the main window, never "stay on top" (above other programs and the sheet
+// window); the stacking itself under a window manager: tests/gui/x11.
+TEST_F(WindowPlaceTest, TheThumbnailWindowIsAToolWindowOfTheMainWindow) {
     TThumb& thumb = *gui->Thumb;
-    ASSERT_TRUE(thumb.StaysOnTop());
-    bool onTopDuringModal = true;
-    gui->questions.onModal = [&](QDialog&) { onTopDuringModal = thumb.StaysOnTop(); };
-    gui->MainForm->About1->trigger();
-    EXPECT_FALSE(onTopDuringModal);
-    EXPECT_TRUE(thumb.StaysOnTop());
-    EXPECT_TRUE(thumb.isVisible());
+    TempDir pics;
+    ShowAPicture(*gui->MainForm, pics);
+    ASSERT_TRUE(thumb.isVisible());
+    EXPECT_EQ(thumb.windowType(), Qt::Tool);
+    EXPECT_FALSE(thumb.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(thumb.windowHandle()->transientParent(), gui->MainForm->windowHandle());
+    EXPECT_FALSE(thumb.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
 
-    // Any modal window of the program, a message box or a colour dialog as well.
-    QDialog box(gui->MainForm.get());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    EXPECT_FALSE(thumb.StaysOnTop());
-    box.hide();
-    EXPECT_TRUE(thumb.StaysOnTop());
-    // A window that is not modal changes nothing.
-    gui->Target->show();
-    EXPECT_TRUE(thumb.StaysOnTop());
+// However large a cell, the window is at most a third of the screen each way, the cell scaled
+// down with its aspect ratio; the fit stays that of the cell, and the label keeps its size.
+TEST_F(WindowPlaceTest, TheThumbnailWindowIsNeverLargerThanAThirdOfTheScreen) {
+    TMainForm& m = *gui->MainForm;
+    TThumb& thumb = *gui->Thumb;
+    TempDir pics;
+    ShowAPicture(m, pics, 400, 100);
+    const QRect room = thumb.screen()->availableGeometry();
+    struct Case {
+        int sizeIndex, divX, divY;
+    } cases[] = {{5, 2, 2}, {5, 3, 2}, {2, 2, 3}, {0, 8, 6}, {0, 16, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sizeIndex) + " " + std::to_string(c.divX) + "x" +
+                     std::to_string(c.divY));
+        m.ComboBox1->setCurrentIndex(c.sizeIndex);
+        m.UpDown1->SetPosition(c.divX);
+        m.UpDown2->SetPosition(c.divY);
+        m.ComboBox1Change();
+        m.ListBox1Click();
+        const int cw = kSheetSizes[c.sizeIndex].width / c.divX;
+        const int ch = kSheetSizes[c.sizeIndex].height / c.divY;
+        ASSERT_EQ(thumb.CellWidth(), cw);
+        ASSERT_EQ(thumb.CellHeight(), ch);
+        const QSize shown = thumb.size();
+        EXPECT_EQ(shown, thumb.ShownSize());
+        EXPECT_LE(shown.width(), room.width() / 3);
+        EXPECT_LE(shown.height(), room.height() / 3);
+        if (cw <= room.width() / 3 && ch <= room.height() / 3) {
+            EXPECT_EQ(shown, QSize(cw, ch)) << "a cell that fits is shown as it is";
+        } else {
+            // One of the two sides reaches the limit; the aspect ratio is kept to a pixel.
+            EXPECT_TRUE(shown.width() >= room.width() / 3 - 1 ||
+                        shown.height() >= room.height() / 3 - 1);
+            EXPECT_LE(std::abs(shown.width() * ch - shown.height() * cw), std::max(cw, ch));
+        }
+        // The fit is the cell's: a 4:1 picture across the cell's width.
+        const TFitBounds fitted = thumb.Fitted();
+        EXPECT_EQ(fitted.width, cw);
+        EXPECT_EQ(fitted.height, 100 * cw / 400);
+        // Shown scaled: across the window's width, centred.
+        const QRect image = thumb.Image1->geometry();
+        EXPECT_EQ(image.left(), 0);
+        EXPECT_EQ(image.width(), shown.width());
+        EXPECT_LE(std::abs(image.center().y() - shown.height() / 2), 1);
+        // The label at the bottom of the window, no wider than it.
+        EXPECT_EQ(thumb.Image2->geometry().bottom(), shown.height() - 1);
+        EXPECT_LE(thumb.Image2->width(), shown.width());
+    }
+}
+
+// Where the spot of Image3 lies off the screen, the window comes onto it whole.
+TEST_F(WindowPlaceTest, TheThumbnailWindowIsPlacedOnTheScreen) {
+    TMainForm& m = *gui->MainForm;
+    m.move(Available().right() - 500, Available().bottom() - 300);
+    TempDir pics;
+    ShowAPicture(m, pics);
+    ASSERT_TRUE(gui->Thumb->isVisible());
+    EXPECT_TRUE(Available().contains(gui->Thumb->frameGeometry()))
+        << gui->Thumb->frameGeometry().x() << "," << gui->Thumb->frameGeometry().y();
+}
+
+// The View menu turns the window off (also at the next start) and on again.
+TEST_F(WindowPlaceTest, TheViewMenuTurnsTheThumbnailWindowOff) {
+    TMainForm* m = gui->MainForm.get();
+    TempDir pics;
+    ASSERT_TRUE(m->ThumbnailWindow1->isChecked());
+    m->ThumbnailWindow1->trigger();
+    ShowAPicture(*m, pics);
+    EXPECT_FALSE(gui->Thumb->isVisible());
+    m->close();
+    const StringList lines = SplitLines(test::ReadFileText(home.File("zorvik.cfg")));
+    EXPECT_NE(std::find(lines.begin() + 19, lines.end(), "thumbnail=0"), lines.end());
+
+    gui.reset();
+    gui = std::make_unique<GuiWindows>(Home(), home.Path());
+    m = gui->MainForm.get();
+    EXPECT_FALSE(m->ThumbnailWindow1->isChecked());
+    ShowAPicture(*m, pics);
+    EXPECT_FALSE(gui->Thumb->isVisible());
+    m->ThumbnailWindow1->trigger();  // on: the picture it has shows at once
+    EXPECT_TRUE(gui->Thumb->isVisible());
+    m->ThumbnailWindow1->trigger();
+    EXPECT_FALSE(gui->Thumb->isVisible());
 }
 
 TEST_F(WindowPlaceTest, TheSheetWindowOpensWhollyOnTheScreen) {

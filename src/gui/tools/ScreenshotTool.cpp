@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -100,6 +105,12 @@ int main(int argc, char** argv) {
         WriteSample(path, i);
         names.push_back(StdStr(path));
     }
+    // Two files that cannot be read, for the done window's list of pictures not read.
+    for (const char* broken : {"/IMG_1014.png", "/IMG_1015.jpg"}) {
+        QFile file(pictures + broken);
+        if (file.open(QIODevice::WriteOnly)) file.write(broken[9] == 'j' ? "\xFF\xD8\xFF" : "");
+        names.push_back(StdStr(pictures + broken));
+    }
 
     ShotQuestions questions;
     TStartup startup(StdStr(temp.path()) + "/", StdStr(out));
@@ -137,6 +148,24 @@ int main(int argc, char** argv) {
     });
     questions.nextName = "output-done.png";
     MainForm.Button1->click();
+
+    // The Sheet menu, opened from the menu bar, over the main window.
+    MainForm.activateWindow();
+    MainForm.menuBar()->setActiveAction(MainForm.PanelPopupMenu->menuAction());
+    QApplication::processEvents();
+    {
+        // Until the menu is drawn.
+        QEventLoop wait;
+        QTimer::singleShot(300, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    const QRect shown = MainForm.frameGeometry().united(MainForm.PanelPopupMenu->geometry());
+    MainForm.screen()
+        ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+        .save(gOut + "/sheet-menu.png", "PNG");
+    std::printf("%s\n", qPrintable(gOut + "/sheet-menu.png"));
+    MainForm.PanelPopupMenu->hide();
+    MainForm.menuBar()->setActiveAction(nullptr);
 
     {
         TCaptionFontDialog captionFont(MainForm.FCaptionFont, &MainForm);

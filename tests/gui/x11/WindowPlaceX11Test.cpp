@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -37,6 +39,45 @@ void WaitFramed(QWidget* w) {
 
 QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// What xprop says about a property, of the root window (id 0) or of a window.
+QString XProp(WId id, const char* property) {
+    QProcess xprop;
+    QStringList args;
+    if (id == 0) {
+        args << "-root";
+    } else {
+        args << "-id" << QString::number(id);
+    }
+    args << property;
+    xprop.start("xprop", args);
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// The window ids a property lists ("... window id # 0x400003, 0x600007").
+QList<WId> WindowIds(const QString& text) {
+    QList<WId> ids;
+    const QRegularExpression hex("0x[0-9a-fA-F]+");
+    for (auto it = hex.globalMatch(text); it.hasNext();)
+        ids << static_cast<WId>(it.next().captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// The client windows from the bottom of the stack to its top, as the window manager keeps them.
+QList<WId> Stacking() { return WindowIds(XProp(0, "_NET_CLIENT_LIST_STACKING")); }
+
+// True once upper lies above lower in the window manager's stack.
+bool WaitAbove(WId upper, WId lower) {
+    return QTest::qWaitFor(
+        [&] {
+            const QList<WId> stack = Stacking();
+            const qsizetype u = stack.indexOf(upper);
+            const qsizetype l = stack.indexOf(lower);
+            return u >= 0 && l >= 0 && u > l;
+        },
+        5000);
+}
+
 TEST(WindowPlaceX11Test, TheMainWindowOpensWhereItWasOverThreeStarts) {
     TempDir home;
     const std::string homeFolder = home.Path() + "/";
@@ -53,9 +94,15 @@ TEST(WindowPlaceX11Test, TheMainWindowOpensWhereItWasOverThreeStarts) {
         // Where the frame is, the title bar is: the client area lies below it.
         EXPECT_GT(m.geometry().top(), 100);
 
-        // The thumbnail window sits below the progress bar, over the spot of Image3. The program
-        // takes the spot again once the window manager has framed both windows, which it tells
-        // asynchronously: wait for that as well.
+        // The thumbnail window, shown with its first picture, sits below the progress bar, over
+        // the spot of Image3. The program takes the spot again once the window manager has
+        // framed both windows, which it tells asynchronously: wait for that as well.
+        TempDir pics;
+        test::WritePicture(pics.File("a.png"), 64, 48, Qt::red);
+        m.WMDropFiles({pics.File("a.png")});
+        m.FList.SetItemIndex(0);
+        m.SyncListBox();
+        m.ListBox1Click();
         WaitFramed(gui.Thumb);
         (void)QTest::qWaitFor(
             [&] {
@@ -107,6 +154,59 @@ TEST(WindowPlaceX11Test, TheSheetWindowAndTheDoneWindowOpenOnTheScreen) {
     };
     gui.questions.ShowModal(*gui.donewin);
     EXPECT_LE((done.center() - Available().center()).manhattanLength(), 4);
+}
+
+// The thumbnail window is a tool window of the main window: above it, but covered by another
+// program's window and by the sheet window when they are raised, as any window of a program is.
+TEST(WindowPlaceX11Test, TheThumbnailWindowStaysAboveTheMainWindowOnly) {
+    TempDir home;
+    TempDir pics;
+    GuiWindows gui(home.Path() + "/", home.Path());
+    TMainForm& m = *gui.MainForm;
+    TThumb& thumb = *gui.Thumb;
+    WaitFramed(&m);
+    EXPECT_FALSE(thumb.isVisible()) << "empty at start";
+    test::WritePicture(pics.File("a.png"), 64, 48, Qt::red);
+    m.WMDropFiles({pics.File("a.png")});
+    m.FList.SetItemIndex(0);
+    m.SyncListBox();
+    m.ListBox1Click();
+    ASSERT_TRUE(thumb.isVisible());
+    WaitFramed(&thumb);
+    EXPECT_EQ(WindowIds(XProp(thumb.winId(), "WM_TRANSIENT_FOR")), QList<WId>{m.winId()});
+    EXPECT_FALSE(XProp(thumb.winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(WaitAbove(thumb.winId(), m.winId()));
+
+    // Another program's window, mapped after it, covers it.
+    const QList<WId> before = Stacking();
+    QProcess other;
+    other.start("xmessage", {"-geometry", "+400+300", "another program"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    WId otherId = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (WId id : Stacking()) {
+                if (!before.contains(id)) otherId = id;
+            }
+            return otherId != 0;
+        },
+        5000))
+        << "xmessage did not open";
+    EXPECT_TRUE(WaitAbove(otherId, thumb.winId()));
+
+    // The sheet window, shown and raised, covers it too.
+    gui.Target->ShowOnScreen();
+    WaitFramed(gui.Target);
+    gui.Target->raise();
+    EXPECT_TRUE(WaitAbove(gui.Target->winId(), thumb.winId()));
+
+    // The main window raised again brings it along, above itself.
+    m.raise();
+    m.activateWindow();
+    EXPECT_TRUE(WaitAbove(m.winId(), gui.Target->winId()));
+    EXPECT_TRUE(WaitAbove(thumb.winId(), m.winId()));
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/OutputFolder.h"
+#include "sheets/OutputFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zorvik::cli {
+namespace zorvik {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string CreateOutputFolder(const std::string& folder) {
     return OutputFolderProblem(folder, missing);  // a dangling link or a file raced in
 }
 
-}  // namespace zorvik::cli
+}  // namespace zorvik

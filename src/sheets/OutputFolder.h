@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The output folder of `make`, checked before any picture is read: a run that cannot write its
-// sheets says so at once, not after decoding every picture. A missing folder is created with
-// the folders above it, as mkdir -p does.
+// The output folder of a Make run, checked before any picture is read: a run that cannot write
+// its sheets says so at once, not after decoding every picture. A missing folder is created with
+// the folders above it, as mkdir -p does (zorvik-cli at once, zorvik when the user agrees).
 #include <string>
 
-namespace zorvik::cli {
+namespace zorvik {
 
 // Why sheets cannot be written into folder (the system's error text), empty when they can.
 // missing is set when the folder does not exist yet and can be created: its nearest existing
@@ -16,4 +16,4 @@ std::string OutputFolderProblem(const std::string& folder, bool& missing);
 // that fails, empty when done.
 std::string CreateOutputFolder(const std::string& folder);
 
-}  // namespace zorvik::cli
+}  // namespace zorvik
