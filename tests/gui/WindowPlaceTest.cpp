@@ -151,11 +151,14 @@ TEST_F(WindowPlaceTest, TheThumbnailWindowIsNeverLargerThanAThirdOfTheScreen) {
         const TFitBounds fitted = thumb.Fitted();
         EXPECT_EQ(fitted.width, cw);
         EXPECT_EQ(fitted.height, 100 * cw / 400);
-        // Shown scaled: across the window's width, centred.
+        // Shown scaled: across the window's width, centred in the picture area above the
+        // label band.
         const QRect image = thumb.Image1->geometry();
         EXPECT_EQ(image.left(), 0);
         EXPECT_EQ(image.width(), shown.width());
-        EXPECT_LE(std::abs(image.center().y() - shown.height() / 2), 1);
+        const int pictureRows = thumb.PictureHeight() * shown.height() / ch;
+        EXPECT_LT(thumb.PictureHeight(), ch) << "the label band is kept";
+        EXPECT_LE(std::abs(image.center().y() - pictureRows / 2), 1);
         // The label at the bottom of the window, no wider than it.
         EXPECT_EQ(thumb.Image2->geometry().bottom(), shown.height() - 1);
         EXPECT_LE(thumb.Image2->width(), shown.width());
