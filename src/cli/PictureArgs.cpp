@@ -52,8 +52,9 @@ using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
 
 // Pictures under folder (a '/' ends it), appended to out; returns the error text of the folder
 // itself, empty when it could be listed (or was listed before in this walk).
-std::string ListFolder(const std::string& folder, std::string_view masks, const TFolderWalk& walk,
-                       VisitedFolders& visited, std::vector<FolderEntry>& out) {
+std::string ListFolder(const std::string& folder, const TReadableNames& readable,
+                       const TFolderWalk& walk, VisitedFolders& visited,
+                       std::vector<FolderEntry>& out) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return ErrnoText(errno);
     if (!visited.insert({st.st_dev, st.st_ino}).second) return "";
@@ -74,11 +75,11 @@ std::string ListFolder(const std::string& folder, std::string_view masks, const 
         const std::string name = folder + leaf;
         std::error_code statError;
         if (entry.is_directory(statError)) {  // through a symbolic link too
-            if (walk.recursive) ListFolder(name + "/", masks, walk, visited, out);
+            if (walk.recursive) ListFolder(name + "/", readable, walk, visited, out);
             continue;
         }
         if (!entry.is_regular_file(statError)) continue;
-        if (!MatchesMask(leaf, masks)) continue;
+        if (!readable.matches(leaf)) continue;
         out.push_back({name, entry.last_write_time(statError)});
     }
     return "";
@@ -107,10 +108,11 @@ void SortEntries(std::vector<FolderEntry>& entries, TFolderOrder order) {
 }
 
 // Why a file name will not give a picture; empty when it may.
-std::string FileProblem(const std::string& name, const struct stat& st, std::string_view masks) {
+std::string FileProblem(const std::string& name, const struct stat& st,
+                        const TReadableNames& readable) {
     if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!MatchesMask(ExtractFileName(name), masks)) {
-        return "not a picture file the reading world reads (" + std::string(masks) + ")";
+    if (!readable.matches(ExtractFileName(name))) {
+        return "not a picture file the reading world reads (" + readable.masks() + ")";
     }
     // O_NONBLOCK: the name was a regular file a moment ago, but must not block if it changed.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -171,7 +173,14 @@ StringList ReadNameList(const std::string& fileName, char separator) {
     return names;
 }
 
-TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
+TReadableNames NamesMatching(std::string masks) {
+    TReadableNames readable;
+    readable.matches = [masks](std::string_view name) { return MatchesMask(name, masks); };
+    readable.masks = [masks] { return masks; };
+    return readable;
+}
+
+TPictureArgs CollectPictures(const StringList& names, const TReadableNames& readable,
                              const TFolderWalk& walk) {
     TPictureArgs result;
     TPictureList list;
@@ -190,7 +199,7 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
             std::vector<FolderEntry> entries;
             VisitedFolders visited;
             const std::string error =
-                ListFolder(IncludeTrailingSlash(name), masks, walk, visited, entries);
+                ListFolder(IncludeTrailingSlash(name), readable, walk, visited, entries);
             if (!error.empty()) {
                 report(name, error);
             } else if (entries.empty()) {
@@ -202,7 +211,7 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
             for (const FolderEntry& e : entries) list.Add(e.name);
             continue;
         }
-        const std::string problem = FileProblem(name, st, masks);
+        const std::string problem = FileProblem(name, st, readable);
         if (!problem.empty()) report(name, problem);
         list.Add(name);
     }

@@ -50,6 +50,8 @@ TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool 
 // the folder of the last dropped name, taken or not. The current entry is not moved.
 TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
                            bool autoPrefix);
+// The rule of AddDroppedFiles for one name.
+bool DropExtensionAccepted(const std::string& fileName, std::string_view masks);
 
 // "Clear Selected": removes the selected entries when the list has a current entry.
 struct TRemoveResult {

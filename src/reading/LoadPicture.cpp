@@ -193,6 +193,11 @@ TPictureRead ReadThroughSusie(const std::string& fileName, TSpiload& susie,
 
 }  // namespace
 
+bool IsBuiltInPictureName(const std::string& fileName) {
+    const std::string ext = UpperCase(ExtractFileExt(fileName));
+    return ext == ".PNG" || ext == ".BMP" || LookUp(ext) == PictureKind::Jpeg;
+}
+
 TPictureRead ReadPicture(const std::string& fileName, TSpiload* susie, const TSampling& request) {
     std::string reason;
     try {
