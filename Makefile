@@ -62,7 +62,7 @@ bench:
 bench-peers:
 	@bash scripts/install-deps.sh bench-peers
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-release -j $(JOBS) --target zorvik-cli
+	cmake --build build-release -j $(JOBS) --target zorvik-cli zorvik-plugins
 	bash scripts/bench-peers.sh build-release
 
 # The libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS (default 600), `make

@@ -6,8 +6,10 @@
 # of RUNS, default 3) and prints each variant's wall time as a ratio of the libvips pipeline's,
 # with peak RSS.
 #
-# Usage: bench-peers.sh BUILD_DIR        (a Release build holding src/cli/zorvik-cli)
-# Environment: RUNS, SETS (default "jpg48 mixed96"), PEERS (a regex of peer variants, default
+# Usage: bench-peers.sh BUILD_DIR        (a Release build holding src/cli/zorvik-cli, its helper
+#                                         and plug-ins)
+# Environment: RUNS, SETS (default "jpg48 mixed96 heic48"; heic48 is read by zorvik-cli through the
+#   installed plug-ins, with a fresh home folder), PEERS (a regex of peer variants, default
 #   the libvips pipeline and ImageMagick with its read-size hint; gm-label adds GraphicsMagick),
 #   ZORVIK_VARIANTS (default "default nearest jobs1 djpeg": the default drawing, the designed one
 #   with --nearest --no-elide-labels --overlay-labels, one core, and djpeg of the same files),
@@ -18,7 +20,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-release}
 CLI=$(realpath "$BUILD/src/cli/zorvik-cli")
 RUNS=${RUNS:-3}
-SETS=${SETS:-jpg48 mixed96}
+SETS=${SETS:-jpg48 mixed96 heic48}
 PEERS=${PEERS:-'^(vips-label|im6-label)$'}
 ZORVIK_VARIANTS=${ZORVIK_VARIANTS:-default nearest jobs1 djpeg}
 [[ -n ${BASELINE_CLI:-} ]] && ZORVIK_VARIANTS="baseline $ZORVIK_VARIANTS"

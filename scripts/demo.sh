@@ -5,7 +5,8 @@
 # and emoji, a name too long for its cell, a picture of fine lines) and makes sheets with HTML
 # pages of them into demo-out/: drawn as by default (smoothly scaled, long names shortened, each
 # label in a band under its picture and the caption in a band of its own) and as designed (the
-# nearest pixel, long names running on, labels and caption over the pictures).
+# nearest pixel, long names running on, labels and caption over the pictures); then a sheet of
+# today's photo formats read with a fresh home folder, and one of the plug-in world.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${BUILD_DIR:-build}"
@@ -36,6 +37,25 @@ mkdir -p demo-out/home demo-out/sheets
 "$CLI" view --home demo-out/home --size 800x600 --grid 3x2 --at 0 -o demo-out/view.ppm \
   demo-out/pictures/* >/dev/null
 
+# Today's photo formats out of the box: the same fresh home folder (no susieplg.cnf), so JPEG,
+# BMP and PNG go to the built-in readers and a HEIC, an AVIF, a JPEG XL picture with alpha, a
+# DNG, a WebP and a GIF with transparent corners and a TIFF stored turned to the installed
+# plug-ins, in their sandboxed helper. The pictures are written through the formats' own
+# libraries by the small sample program.
+mkdir -p demo-out/photo-sheets
+"$SPI_SAMPLES" demo-out/photo-pictures --photos
+echo
+"$CLI" plugins --home demo-out/home
+"$CLI" make --home demo-out/home --out demo-out/photo-sheets --html --size 800x600 --grid 4x3 \
+  --space 1 --background '#5a8f5a' --caption "Zorvik demo: today's photo formats, no configuration" \
+  --caption-position bottom --prefix photos demo-out/photo-pictures/phone.heic \
+  demo-out/photo-pictures/web.avif demo-out/photo-pictures/disc.jxl \
+  demo-out/photo-pictures/camera.dng demo-out/photo-pictures/disc.webp \
+  demo-out/photo-pictures/disc.gif demo-out/photo-pictures/turned.tif \
+  demo-out/pictures/beach.jpg "demo-out/pictures/transparent disc.png" \
+  "demo-out/pictures/old scan.bmp"
+test ! -e demo-out/home/susieplg.cnf
+
 # The plug-in world once: a home folder of its own whose susieplg.cnf names the shipped Susie
 # plug-ins, so that GIF, TIFF and WebP pictures are read as well (and JPEG and PNG through the
 # plug-ins, BMP by the host).
@@ -58,4 +78,6 @@ echo "--no-elide-labels --overlay-labels): compare the fine lines, the long name
 echo "labels and the caption go."
 echo "The View Only sheet of the same pictures is demo-out/view.ppm; the samples are in"
 echo "demo-out/pictures/."
+echo "Today's photo formats (HEIC, AVIF, JPEG XL, DNG, transparent WebP and GIF, a turned TIFF),"
+echo "read without any configuration, are on demo-out/photo-sheets/photos-00000.jpg."
 echo "The plug-in world's sheet (GIF, TIFF and WebP too) is demo-out/susie-sheets/susie-00000.jpg."

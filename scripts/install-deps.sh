@@ -50,7 +50,7 @@ case "$mode" in
   fuzz) PACKAGES=("${BUILD[@]}" clang libclang-rt-14-dev) ;;
   bench) PACKAGES=("${BUILD[@]}" libbenchmark-dev libpng-dev libspng-dev) ;;
   bench-peers) PACKAGES=("${BUILD[@]}" imagemagick graphicsmagick libvips-tools time
-                         libjpeg-turbo-progs) ;;
+                         libjpeg-turbo-progs libheif-examples) ;;
   # dpkg-buildpackage, dh, lintian; the checks of the installed package
   deb) PACKAGES=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db
                  bash-completion strace) ;;

@@ -9,6 +9,9 @@
 #   jpg48/        links to the first 48 JPEG files of that list (400x250 .. 6000x4000, 14 of them
 #                 progressive, 3 grey)
 #   mixed96/      links to the first 96 JPEG and PNG files (50 JPEG, 46 PNG)
+#   heic48/       the photos of jpg48 encoded as HEIC by heif-enc (libheif-examples), quality 80,
+#                 x265 preset ultrafast (quick to make; decoding costs about the same),
+#                 named as in jpg48 with .heic (a grey photo comes out in colour)
 #   SET.sizes     "name WxH bytes" per file and a TOTAL line
 # The links are named NNN-<path>.<ext> with '/' as '_': the number keeps the list's order for any
 # tool that sorts names, and many wallpapers share a file name. Safe to run again: what is there
@@ -85,3 +88,30 @@ make_set() {
 
 make_set jpg48 48 'jpe?g'
 make_set mixed96 96 'jpe?g|png'
+
+# make_heic_set NAME FROM: every picture of the set FROM encoded as HEIC, as a phone stores it.
+make_heic_set() {
+  local name=$1 from=$corpus/$2 dir=$corpus/$1 file target n=0
+  command -v heif-enc >/dev/null ||
+    { echo "corpus: heif-enc is missing (apt-get install libheif-examples)" >&2; exit 1; }
+  mkdir -p "$dir"
+  for file in "$from"/*; do
+    target=$dir/$(basename "${file%.*}").heic
+    n=$((n + 1))
+    [ -s "$target" ] && continue
+    heif-enc -q 80 -p preset=ultrafast -o "$target.new" "$(realpath "$file")" >/dev/null
+    mv "$target.new" "$target"
+  done
+  echo "corpus: $name: $n pictures"
+  if [ ! -s "$corpus/$name.sizes" ]; then
+    for file in "$dir"/*; do
+      printf '%s %s %s\n' "${file##*/}" \
+        "$(vipsheader -f width "$file")x$(vipsheader -f height "$file")" "$(stat -c %s "$file")"
+    done > "$corpus/$name.sizes.new"
+    awk '{bytes += $3; split($2, wh, "x"); pixels += wh[1] * wh[2]}
+         END {printf "TOTAL files=%d bytes=%d megapixels=%.1f\n", NR, bytes, pixels / 1e6}' \
+      "$corpus/$name.sizes.new" >> "$corpus/$name.sizes.new"
+    mv "$corpus/$name.sizes.new" "$corpus/$name.sizes"
+  fi
+}
+make_heic_set heic48 jpg48

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/Startup.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/HomeFolder.h"
+#include "platform/InstallPaths.h"
+#include "platform/Paths.h"
 #include "reading/LoadPicture.h"
 
 namespace zorvik {
@@ -48,13 +52,43 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
         host.inProcess = host.inProcess || saved.pluginsInProcess;
     }
     FSpi.SetOptions(host);
+    std::error_code ec;
+    if (!std::filesystem::exists(home_ + kPluginSettingsFile, ec)) {
+        // Without configuration: only a look at the folder now; its plug-ins are loaded when a
+        // file first needs them, so that start-up costs no helper.
+        const std::string folder =
+            installedFolder_ ? *installedFolder_ : ShippedPluginFolderFor(RunningProgramFile());
+        if (HoldsPluginFiles(folder)) {
+            installed_ = std::make_unique<TInstalledPlugins>(FSpi, folder);
+            masksComplete_ = false;
+            FMasks = NativeMasks();
+            recording.SetStatus(kInstalledPluginsStatus);
+            return;
+        }
+    }
     FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
+}
+
+const StringList& TStartup::Masks() {
+    if (!masksComplete_ && installed_) {
+        masksComplete_ = true;
+        FMasks = InstalledWorldMasks(installed_->MaskPairs());
+    }
+    return FMasks;
+}
+
+bool TStartup::MatchesMasks(std::string_view fileName) {
+    if (!FMasks.empty() && MatchesMask(fileName, FMasks[0])) return true;
+    if (masksComplete_) return false;
+    const StringList& masks = Masks();
+    return !masks.empty() && MatchesMask(fileName, masks[0]);
 }
 
 PictureLoader TStartup::Loader() {
     // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
     // in the world that start-up decided.
     return [this](const std::string& fileName, const TSampling& request) {
+        if (installed_) return ReadPicture(fileName, *installed_, request);
         return ReadPicture(fileName, Susie(), request);
     };
 }

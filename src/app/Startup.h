@@ -4,12 +4,15 @@
 // folder and the default output folder, the settings file in the home folder (read once per run),
 // the reading world (built-in readers or Susie plug-ins, with the mask list and the start-up
 // status text) and the picture loader bound to that world.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/Settings.h"
 #include "app/SusieStartup.h"
 #include "platform/StringList.h"
+#include "reading/InstalledPlugins.h"
 #include "reading/Spiload.h"
 #include "sheets/PictureLoader.h"
 #include "sheets/SheetOptions.h"
@@ -44,10 +47,20 @@ public:
     void IgnoreSettingsFile() { settingsLines_ = StringList{}; }
     bool WriteSettings(const TSheetOptions& options, const TSavedWindowState& window);
 
-    // Decides the reading world (InitSusie) the first time it is called; later calls do nothing.
-    // The status text goes to frontEnd.SetStatus and is kept as StatusText(); the "No valid Susie
-    // plugin" warning goes to frontEnd.Warning. Until it runs, the world is the built-in one.
+    // Decides the reading world the first time it is called; later calls do nothing. With a
+    // susieplg.cnf in the home folder, InitSusie decides. Without one, JPEG, BMP and PNG are read
+    // by the built-in readers and every other format by the installed plug-ins, which are loaded
+    // only when a file first needs them; a folder of installed plug-ins that is missing or holds
+    // none leaves the built-in world. The status text goes to frontEnd.SetStatus and is kept as
+    // StatusText(); the "No valid Susie plugin" warning goes to frontEnd.Warning. Until it runs,
+    // the world is the built-in one.
     void OpenReadingWorld(const TSusieFrontEnd& frontEnd = {});
+
+    // The folder of installed plug-ins for a home folder without susieplg.cnf; by default the
+    // one shipped with the running program (InstallPaths). Set before OpenReadingWorld.
+    void SetInstalledPluginFolder(std::string folder) { installedFolder_ = std::move(folder); }
+    // The installed plug-ins of the world without configuration; null in the other worlds.
+    TInstalledPlugins* Installed() { return installed_.get(); }
 
     // Where the plug-ins run: nullopt lets the settings file's plugins-in-process line decide
     // (default: sandboxed helper processes). Set before OpenReadingWorld.
@@ -56,11 +69,23 @@ public:
     // The reading world.
     TSpiload FSpi;
     bool FSusieReady = false;
-    StringList FMasks = NativeMasks();  // item 0: masks of readable files, item 1: description
-    std::string FPluginFolder;          // the first line of susieplg.cnf, as written
+    // Item 0: masks of readable files, item 1: description. In the world without configuration
+    // it holds the built-in readers' masks until Masks() adds the installed plug-ins' ones.
+    StringList FMasks = NativeMasks();
+    std::string FPluginFolder;  // the first line of susieplg.cnf, as written
 
-    // The host to pass to ReadPicture: null in the built-in world.
+    // The host to pass to ReadPicture: null in the built-in world and the world without
+    // configuration.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
+
+    // The whole mask list of the world. In the world without configuration the first call asks
+    // the installed plug-ins for their masks (which loads them); FMasks holds them from then on.
+    // For the front end's thread.
+    const StringList& Masks();
+    // Whether the world reads a file of this name by its masks. The masks known at start-up are
+    // tried first: the installed plug-ins are asked for theirs only for a name that is none of
+    // the built-in readers'.
+    bool MatchesMasks(std::string_view fileName);
 
     // ReadPicture in this world: each result is the picture or why it could not be read. Safe
     // from the reading-ahead threads.
@@ -71,6 +96,9 @@ private:
     std::string outputFolder_;
     std::string status_;
     bool worldOpened_ = false;
+    std::optional<std::string> installedFolder_;
+    std::unique_ptr<TInstalledPlugins> installed_;
+    bool masksComplete_ = true;
     std::optional<StringList> settingsLines_;  // the settings file as read; nullopt: not yet
     std::string settingsProblem_;              // why a file that is there was not read
 };

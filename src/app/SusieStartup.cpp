@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/SusieStartup.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileBytes.h"
 #include "platform/StringList.h"
@@ -17,6 +22,37 @@ StringList SusieMasks(const StringList& pairs) {
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) masks += pairs[i] + ";";
     masks += "*.bmp";
     return {masks, "Susie graphics"};
+}
+
+namespace {
+
+// Calls each(mask) for every mask of a ";"-separated list, empty ones left out.
+template <typename Each>
+void ForEachMask(std::string_view list, Each each) {
+    while (!list.empty()) {
+        const size_t end = std::min(list.find(';'), list.size());
+        if (end > 0) each(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+}
+
+}  // namespace
+
+StringList InstalledWorldMasks(const StringList& pairs) {
+    std::string masks = NativeMasks().at(0);
+    std::vector<std::string> seen;
+    ForEachMask(masks, [&](std::string_view mask) { seen.push_back(AsciiUpper(mask)); });
+    // A plug-in may report several masks in one entry ("*.tif;*.tiff").
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        ForEachMask(pairs[i], [&](std::string_view mask) {
+            std::string upper = AsciiUpper(mask);
+            if (std::find(seen.begin(), seen.end(), upper) != seen.end()) return;
+            seen.push_back(std::move(upper));
+            masks += ';';
+            masks += mask;
+        });
+    }
+    return {masks, "BMP & JPEG & Susie graphics"};
 }
 
 namespace {

@@ -37,10 +37,11 @@ int ReadAll(int fd, std::string& text) {
 }
 
 // Why a file name will not give a picture; empty when it may.
-std::string FileProblem(const std::string& name, const struct stat& st, std::string_view masks) {
+std::string FileProblem(const std::string& name, const struct stat& st,
+                        const TReadableNames& readable) {
     if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!MatchesMask(ExtractFileName(name), masks)) {
-        return "not a picture file the reading world reads (" + std::string(masks) + ")";
+    if (!readable.matches(ExtractFileName(name))) {
+        return "not a picture file the reading world reads (" + readable.masks() + ")";
     }
     // O_NONBLOCK: the name was a regular file a moment ago, but must not block if it changed.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -101,7 +102,14 @@ StringList ReadNameList(const std::string& fileName, char separator) {
     return names;
 }
 
-TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
+TReadableNames NamesMatching(std::string masks) {
+    TReadableNames readable;
+    readable.matches = [masks](std::string_view name) { return MatchesMask(name, masks); };
+    readable.masks = [masks] { return masks; };
+    return readable;
+}
+
+TPictureArgs CollectPictures(const StringList& names, const TReadableNames& readable,
                              const TFolderWalk& walk) {
     TPictureArgs result;
     TPictureList list;
@@ -118,7 +126,7 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
         }
         if (S_ISDIR(st.st_mode)) {
             StringList pictures;
-            const std::string error = FolderPictures(name, masks, walk, pictures);
+            const std::string error = FolderPictures(name, readable.matches, walk, pictures);
             if (!error.empty()) {
                 report(name, error);
             } else if (pictures.empty()) {
@@ -129,7 +137,7 @@ TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
             for (const std::string& picture : pictures) list.Add(picture);
             continue;
         }
-        const std::string problem = FileProblem(name, st, masks);
+        const std::string problem = FileProblem(name, st, readable);
         if (!problem.empty()) report(name, problem);
         list.Add(name);
     }

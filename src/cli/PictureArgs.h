@@ -4,6 +4,7 @@
 // command line and from list files, folders expanded to the pictures they hold, and every name
 // that cannot be read reported with its reason. A name that cannot be read keeps its cell (the
 // sheet layout does not shift); a folder is replaced by its pictures.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -35,11 +36,23 @@ struct TPictureArgs {
 inline constexpr size_t kMaxListBytes = 64u << 20;
 StringList ReadNameList(const std::string& fileName, char separator);
 
-// Checks each name against the file system and masks (the reading world's file masks, FMasks
-// item 0). Files that cannot be read or do not match the masks stay in the list and are
-// reported. A folder is replaced by the files in it that match the masks, sorted by walk.order
-// (each folder's own, then those of its sub-folders as walk asks).
-TPictureArgs CollectPictures(const StringList& names, std::string_view masks,
+// Which files the reading world reads, by their own names (without the folder): matches tells
+// (the world's file masks, FMasks item 0), masks gives the mask list for the reason of a name it
+// does not read. Both may be asked as late as a name needs them: in the world without
+// configuration the installed plug-ins' masks cost a helper, which a run of JPEG files never
+// starts.
+struct TReadableNames {
+    std::function<bool(std::string_view name)> matches;
+    std::function<std::string()> masks;
+};
+// The names that match masks, a ";"-separated list.
+TReadableNames NamesMatching(std::string masks);
+
+// Checks each name against the file system and the names the world reads. Files that cannot be
+// read or are not of those names stay in the list and are reported. A folder is replaced by the
+// files in it that are, sorted by walk.order (each folder's own, then those of its sub-folders as
+// walk asks).
+TPictureArgs CollectPictures(const StringList& names, const TReadableNames& readable,
                              const TFolderWalk& walk);
 
 // The names of a run that gave no picture: each printed once on stderr as

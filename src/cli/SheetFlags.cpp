@@ -271,12 +271,12 @@ StringList TSheetFlags::Names(const StringList& positional) const {
     return names;
 }
 
-TPictureArgs TSheetFlags::Pictures(const StringList& names, std::string_view masks) const {
+TPictureArgs TSheetFlags::Pictures(const StringList& names, const TReadableNames& readable) const {
     TFolderWalk walk;
     walk.order = sort_.empty() ? TFolderOrder::Name : ParseFolderOrder(sort_);
     walk.recursive = recursive_;
     walk.hidden = hidden_;
-    return CollectPictures(names, masks, walk);
+    return CollectPictures(names, readable, walk);
 }
 
 }  // namespace zorvik::cli

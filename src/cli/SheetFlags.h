@@ -70,9 +70,9 @@ public:
     // The names on the command line, then those of --list and --list0 (unchecked). Throws
     // UsageError when a list file cannot be read or --sort is wrong.
     StringList Names(const StringList& positional) const;
-    // The names checked and folders expanded (--sort, --recursive) against the reading world's
-    // masks (FMasks item 0).
-    TPictureArgs Pictures(const StringList& names, std::string_view masks) const;
+    // The names checked and folders expanded (--sort, --recursive) against the names the reading
+    // world reads.
+    TPictureArgs Pictures(const StringList& names, const TReadableNames& readable) const;
 
 private:
     std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,

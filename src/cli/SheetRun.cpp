@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/SheetRun.h"
 
+#include <string_view>
 #include <utility>
 
 namespace zorvik::cli {
@@ -15,7 +16,10 @@ TSheetRun::TSheetRun(const TSheetFlags& flags, const StringList& positional,
     if (check) check(options);
 
     OpenReadingWorld(*startup);
-    TPictureArgs input = flags.Pictures(names, ReadableMasks(startup->FMasks));
+    TReadableNames readable;
+    readable.matches = [this](std::string_view name) { return startup->MatchesMasks(name); };
+    readable.masks = [this] { return ReadableMasks(startup->Masks()); };
+    TPictureArgs input = flags.Pictures(names, readable);
     for (const TUnreadName& u : input.unread) unread.Report(u.name, u.reason);
     if (input.pictures.empty()) throw UsageError(noPictures);
     pictures = std::move(input.pictures);

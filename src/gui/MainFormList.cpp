@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <algorithm>
+
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
@@ -93,7 +95,9 @@ void TMainForm::AddFromFolder1Click() {
         }
         FStartFolder.clear();
     }
-    OpenForm->SetMask(QStr(FMasks.empty() ? std::string() : FMasks[0]));
+    // The whole list: in the world without configuration this asks the installed plug-ins.
+    const StringList& masks = startup_.Masks();
+    OpenForm->SetMask(QStr(masks.empty() ? std::string() : masks[0]));
     const bool accepted = questions_.ShowModal(*OpenForm) == QDialog::Accepted;
     StringList selected;
     for (const QString& name : OpenForm->SelectedFiles()) selected.push_back(StdStr(name));
@@ -136,13 +140,23 @@ void TMainForm::DropUrls(const QList<QUrl>& urls) {
 }
 
 void TMainForm::WMDropFiles(const StringList& fileNames) {
-    const TAddResult result = AddDroppedFiles(FList, fileNames, FMasks.empty() ? "" : FMasks[0],
-                                              AutoCheckBox->isChecked());
+    // The installed plug-ins of the world without configuration are asked for their masks (and
+    // so loaded) only for a name that the masks known so far do not take.
+    const bool allKnown =
+        !FMasks.empty() && std::all_of(fileNames.begin(), fileNames.end(), [&](const auto& name) {
+            return DropExtensionAccepted(name, FMasks[0]);
+        });
+    const StringList& masks = allKnown ? FMasks : startup_.Masks();
+    const TAddResult result =
+        AddDroppedFiles(FList, fileNames, masks.empty() ? "" : masks[0], AutoCheckBox->isChecked());
     ShowAddedNames(result);
 }
 
 void TMainForm::AddCommandLine(const StringList& names) {
-    const TAddResult result = AddCommandLineNames(FList, names, FMasks.empty() ? "" : FMasks[0],
+    // A folder's files are matched against the whole list: in the world without configuration
+    // that asks the installed plug-ins, which only names given on the command line cost.
+    const StringList& masks = startup_.Masks();
+    const TAddResult result = AddCommandLineNames(FList, names, masks.empty() ? "" : masks[0],
                                                   AutoCheckBox->isChecked());
     ShowAddedNames(result);
 }

@@ -31,8 +31,10 @@ using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
 
 // Pictures under folder (a '/' ends it), appended to out; returns the error text of the folder
 // itself, empty when it could be listed (or was listed before in this walk).
-std::string ListFolder(const std::string& folder, std::string_view masks, const TFolderWalk& walk,
-                       VisitedFolders& visited, std::vector<FolderEntry>& out) {
+std::string ListFolder(const std::string& folder,
+                       const std::function<bool(std::string_view name)>& matches,
+                       const TFolderWalk& walk, VisitedFolders& visited,
+                       std::vector<FolderEntry>& out) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
     if (!visited.insert({st.st_dev, st.st_ino}).second) return "";
@@ -53,11 +55,11 @@ std::string ListFolder(const std::string& folder, std::string_view masks, const 
         const std::string name = folder + leaf;
         std::error_code statError;
         if (entry.is_directory(statError)) {  // through a symbolic link too
-            if (walk.recursive) ListFolder(name + "/", masks, walk, visited, out);
+            if (walk.recursive) ListFolder(name + "/", matches, walk, visited, out);
             continue;
         }
         if (!entry.is_regular_file(statError)) continue;
-        if (!MatchesMask(leaf, masks)) continue;
+        if (!matches(leaf)) continue;
         out.push_back({name, entry.last_write_time(statError)});
     }
     return "";
@@ -89,10 +91,19 @@ void SortEntries(std::vector<FolderEntry>& entries, TFolderOrder order) {
 
 std::string FolderPictures(const std::string& folder, std::string_view masks,
                            const TFolderWalk& walk, StringList& pictures) {
+    const std::string kept(masks);
+    return FolderPictures(
+        folder, [&kept](std::string_view name) { return MatchesMask(name, kept); }, walk,
+        pictures);
+}
+
+std::string FolderPictures(const std::string& folder,
+                           const std::function<bool(std::string_view name)>& matches,
+                           const TFolderWalk& walk, StringList& pictures) {
     std::vector<FolderEntry> entries;
     VisitedFolders visited;
     const std::string error =
-        ListFolder(IncludeTrailingSlash(folder), masks, walk, visited, entries);
+        ListFolder(IncludeTrailingSlash(folder), matches, walk, visited, entries);
     SortEntries(entries, walk.order);
     for (FolderEntry& e : entries) pictures.push_back(std::move(e.name));
     return error;

@@ -2,6 +2,7 @@
 #pragma once
 // The pictures a folder holds, as both front ends take a folder named for the list: the files
 // whose names match the reading world's masks, in a chosen order.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ struct TFolderWalk {
 // as full names, sorted by walk.order (each folder's own, then those of its sub-folders as walk
 // asks). Returns why the folder itself could not be listed, empty when it could.
 std::string FolderPictures(const std::string& folder, std::string_view masks,
+                           const TFolderWalk& walk, StringList& pictures);
+// The same, for the files whose own names (without the folder) matches takes: a world whose masks
+// are learnt only when a name needs them.
+std::string FolderPictures(const std::string& folder,
+                           const std::function<bool(std::string_view name)>& matches,
                            const TFolderWalk& walk, StringList& pictures);
 
 }  // namespace zorvik

@@ -24,23 +24,6 @@ std::optional<std::string> PrefixFromFileName(const std::string& fileName, bool 
     return FolderPrefix(folder);
 }
 
-// A dropped name is taken when its extension (from the last dot of the file name, dot
-// included) occurs anywhere inside the mask text, letter case ignored: the mask text is searched,
-// not matched, so "x.jp" is taken with "*.jpg" in the masks.
-bool DropExtensionAccepted(const std::string& fileName, std::string_view masks) {
-    const std::string name = ExtractFileName(fileName);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    auto lower = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    };
-    return lower(masks).find(lower(std::string_view(name).substr(dot))) != std::string::npos;
-}
-
 // The line without the blanks (codes 1 to 32) around it, the characters the comma-text rule
 // skips.
 std::string_view TrimBlanks(std::string_view line) {
@@ -71,6 +54,23 @@ TAddResult Finish(int added, std::optional<std::string> prefix, int refused = 0)
 }
 
 }  // namespace
+
+// A dropped name is taken when its extension (from the last dot of the file name, dot
+// included) occurs anywhere inside the mask text, letter case ignored: the mask text is searched,
+// not matched, so "x.jp" is taken with "*.jpg" in the masks.
+bool DropExtensionAccepted(const std::string& fileName, std::string_view masks) {
+    const std::string name = ExtractFileName(fileName);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    };
+    return lower(masks).find(lower(std::string_view(name).substr(dot))) != std::string::npos;
+}
 
 std::string FilesAddText(int count) { return std::to_string(count) + " files add"; }
 

@@ -50,6 +50,8 @@ TAddResult AddFromClipboardText(TPictureList& list, std::string_view text, bool 
 // the folder of the last dropped name, taken or not. The current entry is not moved.
 TAddResult AddDroppedFiles(TPictureList& list, const StringList& fileNames, std::string_view masks,
                            bool autoPrefix);
+// The rule of AddDroppedFiles for one name.
+bool DropExtensionAccepted(const std::string& fileName, std::string_view masks);
 
 // Names given on the program's command line (`zorvik NAME...`), in order. A folder gives the
 // pictures in it whose names match masks, in name order (not its sub-folders or hidden files), as

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/AlphaBlend.h"
 
+#include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace zorvik {
 
@@ -72,6 +75,46 @@ void BlendOwnAlpha(Bitmap& picture, TColor background) {
     }
     picture.SetTransparent(false);
     picture.SetPixelFormat(24);
+}
+
+void FillTransparentColor(Bitmap& picture, TColor background) {
+    const TColor key = picture.TransparentColor();
+    if (!picture.Transparent() || key == clNone) return;
+    picture.SetTransparent(false);
+    picture.SetTransparentColor(clNone);
+    const TColor bg = ColorToRGB(background);
+    const uint8_t fill[3] = {GetBValue(bg), GetGValue(bg), GetRValue(bg)};
+    if (picture.BitCount() <= 8) {
+        std::vector<RGBQuad> palette = picture.Palette();
+        if (IsPaletteIndexColor(key)) {
+            // An index beyond the palette reads as black until it is given a colour.
+            const auto index = static_cast<size_t>(PaletteIndexOf(key));
+            if (index >= (size_t{1} << picture.BitCount())) return;
+            if (palette.size() <= index) palette.resize(index + 1, RGBQuad{0, 0, 0, 0});
+            palette[index] = RGBQuad{fill[0], fill[1], fill[2], 0};
+        } else {
+            const TColor rgb = ColorToRGB(key);
+            for (RGBQuad& entry : palette) {
+                if (entry.blue == GetBValue(rgb) && entry.green == GetGValue(rgb) &&
+                    entry.red == GetRValue(rgb)) {
+                    entry = RGBQuad{fill[0], fill[1], fill[2], 0};
+                }
+            }
+        }
+        picture.SetPalette(std::move(palette));
+        return;
+    }
+    // A palette-index colour names no pixel of a 24- or 32-bit picture.
+    if (IsPaletteIndexColor(key)) return;
+    const TColor rgb = ColorToRGB(key);
+    const uint8_t match[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+    const size_t bpp = static_cast<size_t>(picture.BitCount() / 8);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += bpp) {
+            if (p[0] == match[0] && p[1] == match[1] && p[2] == match[2]) std::memcpy(p, fill, 3);
+        }
+    }
 }
 
 }  // namespace zorvik

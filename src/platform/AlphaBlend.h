@@ -21,4 +21,10 @@ void BlendOver(Bitmap& picture, const Bitmap& inverseAlpha, TColor background);
 // becomes 24 bits per pixel.
 void BlendOwnAlpha(Bitmap& picture, TColor background);
 
+// The pixels of picture's transparent colour (a colour, or a palette index), which drawing skips
+// so that what is under them shows, given background's colour (plain RGB) instead, in place, and
+// the transparency turned off: what drawing the picture over background shows, as pixels that
+// can be averaged. A palette picture keeps its pixels and changes its palette.
+void FillTransparentColor(Bitmap& picture, TColor background);
+
 }  // namespace zorvik

@@ -3,6 +3,8 @@
 
 #include <lcms2.h>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,47 @@ uint32_t ColorSpaceOf(std::span<const uint8_t> profile) {
 constexpr auto kRgb = static_cast<uint32_t>(cmsSigRgbData);
 constexpr auto kGray = static_cast<uint32_t>(cmsSigGrayData);
 constexpr auto kCmyk = static_cast<uint32_t>(cmsSigCmykData);
+
+// Whether every pixel of a 24- or 32-bit picture is grey (blue, green and red equal).
+bool AllGrey(const Bitmap& picture) {
+    const size_t bpp = static_cast<size_t>(picture.BitCount() / 8);
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += bpp) {
+            if (p[0] != p[1] || p[1] != p[2]) return false;
+        }
+    }
+    return true;
+}
+
+// A 24- or 32-bit picture of a grey profile's levels (a grey picture decoded or averaged into
+// blue, green and red): each level through the profile, one table of the 256 levels, so a pixel
+// becomes exactly what its level gives in a palette picture. A picture with colours does not
+// match the profile and is left as it is.
+bool GreyToSrgb(Bitmap& picture, cmsHPROFILE from) {
+    if (!AllGrey(picture)) return false;
+    const Transform t = MakeTransform(from, TYPE_GRAY_8, TYPE_BGR_8, 0);
+    if (!t) return false;
+    std::array<std::array<uint8_t, 3>, 256> levels{};
+    for (int level = 0; level < 256; ++level) {
+        const auto grey = static_cast<uint8_t>(level);
+        cmsDoTransform(t.get(), &grey, levels[static_cast<size_t>(level)].data(), 1);
+    }
+    const TColor key = picture.TransparentColor();
+    const size_t bpp = static_cast<size_t>(picture.BitCount() / 8);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += bpp) {
+            for (size_t c = 0; c < 3; ++c) p[c] = levels[p[c]][c];
+        }
+    }
+    // A transparent colour names stored pixels: it moves with them.
+    if (picture.Transparent() && key != clNone && !IsPaletteIndexColor(key)) {
+        picture.SetTransparentColor(RGBColor(levels[GetRValue(key)][2], levels[GetGValue(key)][1],
+                                             levels[GetBValue(key)][0]));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -82,7 +125,9 @@ bool ConvertToSrgb(Bitmap& picture, std::span<const uint8_t> iccProfile) {
         return true;
     }
 
-    if (space != kRgb || (bits != 24 && bits != 32)) return false;
+    if (bits != 24 && bits != 32) return false;
+    if (space == kGray) return GreyToSrgb(picture, from.get());
+    if (space != kRgb) return false;
     const bool alpha = bits == 32;
     const Transform t =
         MakeTransform(from.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,

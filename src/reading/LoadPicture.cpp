@@ -106,8 +106,10 @@ TPictureRead FinishWhole(Bitmap whole, const Bitmap* inverseAlpha, const Showing
     const auto [drawWidth, drawHeight] = request.drawSize(read.width, read.height);
     request.Hold(int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 4);
     if (request.smooth) {
-        // Averages are taken of the colours as shown; alpha does not survive them.
+        // Averages are taken of the colours as shown; alpha does not survive them, nor does a
+        // transparent colour, whose pixels show the background as the nearest drawing shows it.
         ShowColours(whole, inverseAlpha, ownAlpha, showing);
+        FillTransparentColor(whole, showing.look.background);
         read.picture = SamplePicture(whole, drawWidth, drawHeight, true, showing.orientation);
     } else {
         // The nearest rule picks pixels, so showing them after picking is the same and cheaper.
@@ -192,6 +194,11 @@ TPictureRead ReadThroughSusie(const std::string& fileName, TSpiload& susie,
 }
 
 }  // namespace
+
+bool IsBuiltInPictureName(const std::string& fileName) {
+    const std::string ext = UpperCase(ExtractFileExt(fileName));
+    return ext == ".PNG" || ext == ".BMP" || LookUp(ext) == PictureKind::Jpeg;
+}
 
 TPictureRead ReadPicture(const std::string& fileName, TSpiload* susie, const TSampling& request) {
     std::string reason;

@@ -19,6 +19,10 @@ class TSpiload;
 // yields no picture at all (a PNG that ends before its image) is a failure too.
 TPictureRead ReadPicture(const std::string& fileName, TSpiload* susie, const TSampling& request);
 
+// True when the built-in world reads fileName, by its extension (JPEG, PNG or BMP; letter case
+// ignored).
+bool IsBuiltInPictureName(const std::string& fileName);
+
 // The designed loader: reads the whole picture, as stored, into target; returns true on FAILURE
 // (target then empty, reason receiving why when given).
 bool LoadPicture(Bitmap& target, const std::string& fileName, TSpiload* susie = nullptr,

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/PictureBytes.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -46,6 +47,7 @@ std::string TinyBmp() {
 TEST(Startup, BuiltInWorldUntilAndAfterOpening) {
     TempDir home;
     TStartup startup(home.Path() + "/", "/out/");
+    startup.SetInstalledPluginFolder(home.File("no-plugins"));
     EXPECT_EQ(startup.Home(), home.Path() + "/");
     EXPECT_EQ(startup.OutputFolder(), "/out/");
     EXPECT_EQ(startup.FMasks.at(0), "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png");
@@ -82,6 +84,123 @@ TEST(Startup, LoaderGivesEachPictureOrWhyItWasNotRead) {
         EXPECT_EQ(failed.width, 0) << name;
     }
 }
+
+#ifdef ZORVIK_SHIPPED_SPI_DIR
+constexpr const char* kNativeMasksText = "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png";
+
+// Which world a home folder gives: without susieplg.cnf the built-in readers and the installed
+// plug-ins, unless there are none installed; with one, the designed rule (an empty one: the
+// built-in readers only).
+TEST(Startup, TheWorldFollowsTheSettingsFileAndTheInstalledPlugins) {
+    const std::string shipped = ZORVIK_SHIPPED_SPI_DIR;
+    enum World { BuiltIn, Installed, Susie };
+    struct Case {
+        const char* what;
+        const char* settings;  // nullptr: no susieplg.cnf
+        const char* folder;    // the installed plug-ins; nullptr: the program's own
+        World world;
+        const char* status;  // the whole status, or its start; nullptr: none
+    };
+    const Case cases[] = {
+        {"no settings file", nullptr, nullptr, Installed, kInstalledPluginsStatus},
+        {"no settings file, no plug-ins installed", nullptr, "{home}/none", BuiltIn, kNativeStatus},
+        {"no settings file, a folder without plug-ins", nullptr, "{home}", BuiltIn, kNativeStatus},
+        {"an empty settings file", "", nullptr, BuiltIn, nullptr},
+        {"a settings file naming the plug-ins", "{shipped}", "{home}/none", Susie,
+         "Loaded Susie plugin:.GIF picture "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const auto expand = [&](std::string text) {
+            for (const auto& [key, value] :
+                 {std::pair<std::string, std::string>{"{home}", home.Path()},
+                  {"{shipped}", shipped}}) {
+                if (const size_t at = text.find(key); at != std::string::npos)
+                    text.replace(at, key.size(), value);
+            }
+            return text;
+        };
+        if (c.settings != nullptr) {
+            const std::string text = expand(c.settings);
+            test::WriteFileText(home.File("susieplg.cnf"), text.empty() ? text : text + "\n");
+        }
+        TStartup startup(home.Path() + "/", home.Path() + "/");
+        if (c.folder != nullptr) startup.SetInstalledPluginFolder(expand(c.folder));
+        std::vector<std::string> statuses;
+        TSusieFrontEnd frontEnd;
+        frontEnd.SetStatus = [&](const std::string& text) { statuses.push_back(text); };
+        startup.OpenReadingWorld(frontEnd);
+        EXPECT_EQ(startup.FSusieReady, c.world == Susie);
+        EXPECT_EQ(startup.Installed() != nullptr, c.world == Installed);
+        if (c.world == Installed) {
+            EXPECT_TRUE(std::filesystem::equivalent(startup.Installed()->Folder(), shipped));
+        }
+        if (c.status == nullptr) {
+            EXPECT_TRUE(statuses.empty());
+        } else {
+            ASSERT_EQ(statuses.size(), 1u);
+            EXPECT_TRUE(statuses[0].starts_with(c.status)) << statuses[0];
+        }
+        if (c.world == BuiltIn) {
+            EXPECT_EQ(startup.Masks().at(0), kNativeMasksText);
+        }
+    }
+}
+
+// Without susieplg.cnf, JPEG, BMP and PNG files are read, and their names matched, without the
+// installed plug-ins: those are loaded (their helper started) by the first other file, in
+// either place the plug-ins run.
+TEST(Startup, WithoutConfigurationThePluginsAreLoadedOnlyForOtherFormats) {
+    for (const bool inProcess : {false, true}) {
+        SCOPED_TRACE(inProcess ? "in process" : "in the helper");
+        TempDir home;
+        test::WriteFileText(home.File("a.bmp"), TinyBmp());
+        test::WriteFileBytes(home.File("b.PNG"), test::SolidPng(3, 2, 10, 20, 30));
+        test::WriteFileBytes(home.File("g.gif"), test::TinyGif());
+        test::WriteFileText(home.File("notes.txt"), "not a picture\n");
+        TStartup startup(home.Path() + "/", home.Path() + "/");
+        startup.FPluginsInProcess = inProcess;
+        startup.OpenReadingWorld();
+        ASSERT_NE(startup.Installed(), nullptr);
+        const PictureLoader load = startup.Loader();
+
+        EXPECT_EQ(startup.FMasks.at(0), kNativeMasksText);
+        for (const char* name : {"a.bmp", "b.PNG"}) {
+            const TPictureRead read = load(home.File(name), TSampling{});
+            EXPECT_FALSE(read.Failed()) << name << ": " << read.failure;
+        }
+        EXPECT_FALSE(load(home.File("missing.jpg"), TSampling{}).failure.empty());
+        for (const char* name : {"x.jpg", "x.JPEG", "x.jif", "x.jpe", "x.bmp", "x.png"}) {
+            EXPECT_TRUE(startup.MatchesMasks(name)) << name;
+        }
+        EXPECT_FALSE(startup.Installed()->Loaded());
+
+        const TPictureRead gif = load(home.File("g.gif"), TSampling{});
+        EXPECT_FALSE(gif.Failed()) << gif.failure;
+        EXPECT_EQ(gif.width, 1);
+        EXPECT_TRUE(startup.Installed()->Loaded());
+        EXPECT_EQ(load(home.File("notes.txt"), TSampling{}).failure,
+                  "No Susie plug-in accepts this file");
+
+        EXPECT_TRUE(startup.MatchesMasks("p.HEIC"));
+        EXPECT_FALSE(startup.MatchesMasks("notes.txt"));
+        // The built-in readers' masks first, then each of the plug-ins' not among them.
+        EXPECT_EQ(startup.Masks().at(0),
+                  std::string(kNativeMasksText) +
+                      ";*.gif;*.heic;*.heif;*.hif;*.avif;*.jxl;*.dng;*.cr2;*.cr3;*.nef;*.arw;"
+                      "*.raf;*.orf;*.rw2;*.pef;*.srw;*.tif;*.tiff;*.webp");
+        EXPECT_EQ(&startup.FMasks, &startup.Masks());
+    }
+    // A name of another format is matched against the plug-ins' masks, which loads them.
+    TempDir home;
+    TStartup startup(home.Path() + "/", home.Path() + "/");
+    startup.OpenReadingWorld();
+    ASSERT_NE(startup.Installed(), nullptr);
+    EXPECT_TRUE(startup.MatchesMasks("photo.avif"));
+    EXPECT_TRUE(startup.Installed()->Loaded());
+}
+#endif
 
 // Where the plug-ins run is decided before they are loaded: the settings file's line, unless
 // the front end chose.

@@ -22,7 +22,11 @@ using test::ReadFileText;
 using test::RunCli;
 using test::TempDir;
 
-const std::string kNativeMasks = "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png";
+// The masks of a home folder without susieplg.cnf: the built-in readers' and the shipped
+// plug-ins'.
+const std::string kWorldMasks =
+    "*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png;*.gif;*.heic;*.heif;*.hif;*.avif;*.jxl;*.dng;*.cr2;"
+    "*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw;*.tif;*.tiff;*.webp";
 
 void WritePng(const std::string& name, uint8_t level = 90) {
     std::filesystem::create_directories(std::filesystem::path(name).parent_path());
@@ -92,7 +96,7 @@ TEST(CliInput, EveryNameThatGivesNoPictureIsReportedOnceAndKeepsItsCell) {
     };
     const Case cases[] = {
         {missing, "No such file or directory", true},
-        {text, "not a picture file the reading world reads (" + kNativeMasks + ")", true},
+        {text, "not a picture file the reading world reads (" + kWorldMasks + ")", true},
         {fifo, "not a regular file", true},
         {damaged, "", true},
         {empty,

@@ -212,6 +212,8 @@ std::vector<std::pair<Bytes, std::string>> PngsWithoutPixels() {
 
 TEST(CliDecode, FailuresWriteNothingAndNameTheFileAndTheReason) {
     TempDir dir;
+    // The built-in readers only (an empty susieplg.cnf), whose reasons are pinned here.
+    test::WriteFileText(dir.File("susieplg.cnf"), "");
     const Bytes jpeg = test::EncodeJpeg(test::SolidJpeg(4, 4, {1, 2, 3}));
     const auto noPixels = PngsWithoutPixels();
     struct Case {
@@ -333,20 +335,27 @@ TEST(CliDecode, ReplacesAnExistingOutputFile) {
 }
 
 #ifdef ZORVIK_SHIPPED_SPI_DIR
-// A GIF is read only in the plug-in world; which world applies follows the home folder: --home,
-// else $XDG_CONFIG_HOME/zorvik/ for a program without settings files beside it.
+// A GIF is read by the plug-ins: named by the home folder's susieplg.cnf, or the installed ones
+// when it has none; an empty susieplg.cnf leaves the built-in readers only. Which world applies
+// follows the home folder: --home, else $XDG_CONFIG_HOME/zorvik/ for a program without settings
+// files beside it.
 TEST(CliDecode, TheHomeFolderSelectsTheReadingWorld) {
     TempDir pictures;
     test::WriteFileBytes(pictures.File("g.gif"), test::TinyGif());
     TempDir pluginHome;
     test::WriteFileText(pluginHome.File("susieplg.cnf"),
                         std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
-    TempDir emptyHome;
+    TempDir builtInHome;
+    test::WriteFileText(builtInHome.File("susieplg.cnf"), "");
+    TempDir plainHome;
     TempDir xdg;
     std::filesystem::create_directory(xdg.File("zorvik"));
     test::WriteFileText(xdg.File("zorvik/susieplg.cnf"),
                         std::string(ZORVIK_SHIPPED_SPI_DIR) + "\n");
-    TempDir emptyXdg;
+    TempDir builtInXdg;
+    std::filesystem::create_directory(builtInXdg.File("zorvik"));
+    test::WriteFileText(builtInXdg.File("zorvik/susieplg.cnf"), "");
+    TempDir plainXdg;
     struct Case {
         const char* what;
         std::vector<std::string> homeArgs;
@@ -354,10 +363,12 @@ TEST(CliDecode, TheHomeFolderSelectsTheReadingWorld) {
         int status;
     };
     const Case cases[] = {
-        {"--home with plug-ins", {"--home", pluginHome.Path()}, emptyXdg.Path(), 0},
-        {"--home without plug-ins", {"--home", emptyHome.Path()}, xdg.Path(), 1},
+        {"--home with plug-ins", {"--home", pluginHome.Path()}, builtInXdg.Path(), 0},
+        {"--home with built-in readers only", {"--home", builtInHome.Path()}, xdg.Path(), 1},
+        {"--home without configuration", {"--home", plainHome.Path()}, builtInXdg.Path(), 0},
         {"XDG home with plug-ins", {}, xdg.Path(), 0},
-        {"XDG home without plug-ins", {}, emptyXdg.Path(), 1},
+        {"XDG home with built-in readers only", {}, builtInXdg.Path(), 1},
+        {"XDG home without configuration", {}, plainXdg.Path(), 0},
     };
     for (const Case& c : cases) {
         TempDir outDir;

@@ -15,6 +15,8 @@
 
 #include "CliRun.h"
 #include "platform/Licence.h"
+#include "support/JpegFixtures.h"
+#include "support/PictureBytes.h"
 #include "support/TempDir.h"
 
 namespace zorvik {
@@ -141,13 +143,21 @@ TEST_F(Install, EnabledPluginsReadGifTiffAndWebp) {
     EXPECT_EQ(made.err, "");
     EXPECT_EQ(made.out, out + "\nTHUMB-00000.jpg\n");
 
-    // --disable: back to the built-in readers, which do not read GIF.
+    // --disable: an empty susieplg.cnf, the built-in readers only, which do not read GIF.
     const test::CliResult disabled = RunProgram({cli, "plugins", "--disable", "--home", home});
     EXPECT_EQ(disabled.status, 0) << disabled.err;
-    EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
+    EXPECT_EQ(test::ReadFileText(home + "/susieplg.cnf"), "");
     const test::CliResult builtIn =
         RunProgram({cli, "make", "--home", home, "--out", out, work.File("rings.gif")});
     EXPECT_EQ(builtIn.status, 3);
+    // --reset: no susieplg.cnf; the installed plug-ins read what the built-in readers do not.
+    const test::CliResult reset = RunProgram({cli, "plugins", "--reset", "--home", home});
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
+    const test::CliResult installed =
+        RunProgram({cli, "make", "--home", home, "--out", out, work.File("rings.gif")});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.err, "");
     // Nothing to enable: a folder without plug-ins is refused and nothing is written.
     const test::CliResult none =
         RunProgram({cli, "plugins", "--enable", "--plugin-folder", work.Path(), "--home", home});
@@ -155,21 +165,28 @@ TEST_F(Install, EnabledPluginsReadGifTiffAndWebp) {
     EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
 }
 
-// A copy of the install tree under another prefix runs its own helper and plug-ins: nothing in
-// it points back at the first prefix or the build tree. The copied helper is wrapped in a
-// script that notes each start before it runs the real one.
-TEST_F(Install, AMovedTreeRunsItsOwnHelperAndPlugins) {
-    TempDir elsewhere;
-    const std::filesystem::path moved =
-        std::filesystem::canonical(elsewhere.Path()) / "opt" / "zorvik";
+// A copy of the install tree below folder/opt/zorvik whose helper is wrapped in a script that
+// notes each start in log before it runs the real one; returns the copy's folder.
+std::filesystem::path CopyWithHelperLog(const std::string& prefix, const std::string& folder,
+                                        const std::string& log) {
+    const std::filesystem::path moved = std::filesystem::canonical(folder) / "opt" / "zorvik";
     std::filesystem::create_directories(moved);
-    std::filesystem::copy(prefix_->Path(), moved, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(prefix, moved, std::filesystem::copy_options::recursive);
     const std::string helper = (moved / "libexec/zorvik/zorvik-spi-host").string();
     std::filesystem::rename(helper, helper + ".real");
-    const std::string log = elsewhere.File("helper.log");
     test::WriteFileText(helper,
                         "#!/bin/sh\necho \"$0\" >> '" + log + "'\nexec \"$0.real\" \"$@\"\n");
-    ASSERT_EQ(chmod(helper.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(helper.c_str(), 0755), 0);
+    return moved;
+}
+
+// A copy of the install tree under another prefix runs its own helper and plug-ins: nothing in
+// it points back at the first prefix or the build tree.
+TEST_F(Install, AMovedTreeRunsItsOwnHelperAndPlugins) {
+    TempDir elsewhere;
+    const std::string log = elsewhere.File("helper.log");
+    const std::filesystem::path moved = CopyWithHelperLog(prefix_->Path(), elsewhere.Path(), log);
+    const std::string helper = (moved / "libexec/zorvik/zorvik-spi-host").string();
 
     const std::string cli = (moved / "bin/zorvik-cli").string();
     const std::string home = elsewhere.File("home");
@@ -198,6 +215,35 @@ TEST_F(Install, AMovedTreeRunsItsOwnHelperAndPlugins) {
         at = end == std::string::npos ? started.size() : end + 1;
     }
     EXPECT_GE(lines, 2U) << started;
+}
+
+// A fresh home folder (no susieplg.cnf): JPEG, PNG and BMP files are read without a helper; the
+// first picture of another format starts one, which reads it through the installed plug-ins.
+TEST_F(Install, WithoutConfigurationAHelperStartsOnlyForOtherFormats) {
+    TempDir work;
+    const std::string log = work.File("helper.log");
+    const std::filesystem::path moved = CopyWithHelperLog(prefix_->Path(), work.Path(), log);
+    const std::string cli = (moved / "bin/zorvik-cli").string();
+    const std::string home = work.File("home");
+    test::WriteFileBytes(work.File("a.jpg"), test::EncodeJpeg(test::SolidJpeg(8, 6, {1, 2, 3})));
+    test::WriteFileBytes(work.File("b.png"), test::SolidPng(6, 8, 10, 20, 30));
+    test::WriteFileBytes(work.File("c.BMP"), test::MakeBmp(1, 1, 24, {4, 5, 6}));
+    ASSERT_EQ(RunProgram({ZORVIK_SPI_SAMPLES_PATH, work.Path()}).status, 0);
+    const std::string out = work.File("out");
+
+    const test::CliResult builtIn =
+        RunProgram({cli, "make", "--home", home, "--out", out, work.File("a.jpg"),
+                    work.File("b.png"), work.File("c.BMP")});
+    EXPECT_EQ(builtIn.status, 0) << builtIn.err;
+    EXPECT_FALSE(std::filesystem::exists(log)) << test::ReadFileText(log);
+
+    const test::CliResult mixed =
+        RunProgram({cli, "make", "--home", home, "--out", out, work.File("a.jpg"),
+                    work.File("rings.gif"), work.File("rings.tif"), work.File("rings.webp")});
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_EQ(mixed.err, "");
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_FALSE(std::filesystem::exists(home + "/susieplg.cnf"));
 }
 
 // No installed file names the build or source folder (file names in assertions and debug

@@ -20,14 +20,35 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
     const std::string shipped = ZORVIK_SHIPPED_SPI_DIR;
     struct Case {
         const char* label;
-        const char* settings;  // nullptr: no susieplg.cnf; "{dir}": the shipped plug-ins
+        const char* settings;  // nullptr: no susieplg.cnf; "{dir}": the shipped plug-ins; "": empty
         std::string out;       // after the "Home folder:" line
         std::string err;
     };
+    const std::string masks =
+        "*.gif\tGIF picture\n  *.heic;*.heif;*.hif\tHEIF picture\n"
+        "  *.avif\tAVIF picture\n  *.jpg;*.jpeg;*.jif;*.jpe\tJPEG picture\n"
+        "  *.jxl\tJPEG XL picture\n  *.png\tPNG picture\n"
+        "  *.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw\tCamera raw picture\n"
+        "  *.tif;*.tiff\tTIFF picture\n  *.webp\tWebP picture\n";
+    const std::string kept =
+        "Plug-ins kept: 8\n  gif.spi\n  heif.spi\n  jpeg.spi\n  jxl.spi\n  png.spi\n"
+        "  raw.spi\n  tiff.spi\n  webp.spi\n";
     const Case cases[] = {
+        // Without configuration: the built-in readers first, the installed plug-ins for the rest.
         {"no settings file", nullptr,
+         "Plug-in folder: " + shipped +
+             " (installed)\n"
+             "Status: Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read, other "
+             "formats through the installed Susie plug-ins. \n"
+             "{run}" +
+             kept + "Masks and formats: 9\n  " + masks +
+             "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png;*.gif;*.heic;*.heif;*.hif;*.avif;"
+             "*.jxl;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;*.pef;*.srw;*.tif;*.tiff;"
+             "*.webp\n",
+         ""},
+        // An empty settings file: the built-in readers only, as designed.
+        {"empty settings file", "",
          "Plug-in folder: (none)\n"
-         "Status: Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read. \n"
          "Plug-ins kept: 0\nMasks and formats: 0\n"
          "File masks: *.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png\n",
          ""},
@@ -72,7 +93,9 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
             SCOPED_TRACE(c.label);
             SCOPED_TRACE(run);
             TempDir home;
-            if (c.settings != nullptr) {
+            if (c.settings != nullptr && *c.settings == '\0') {
+                test::WriteFileText(home.File("susieplg.cnf"), "");
+            } else if (c.settings != nullptr) {
                 std::string text = c.settings;
                 text.replace(text.find("{dir}"), 5, shipped);
                 test::WriteFileText(home.File("susieplg.cnf"), text + "\n");
@@ -92,9 +115,12 @@ TEST(CliPlugins, ReportsTheWorldOfTheHomeFolder) {
             if (const size_t at = expected.find("{run}"); at != std::string::npos) {
                 expected.replace(at, 5, run);
             }
-            const std::string world = c.out.find("Loaded Susie") != std::string::npos
-                                          ? "World: Susie plug-ins\n"
-                                          : "World: built-in readers\n";
+            const std::string world =
+                c.out.find("Loaded Susie") != std::string::npos ? "World: Susie plug-ins\n"
+                : c.settings == nullptr
+                    ? "World: built-in readers for JPEG, BMP and PNG, the installed plug-ins "
+                      "for the other formats (no susieplg.cnf)\n"
+                    : "World: built-in readers\n";
             EXPECT_EQ(out, world + "Home folder: " + home.Path() + "/\n" + expected);
             EXPECT_EQ(r.err, c.err);
         }

@@ -810,6 +810,38 @@ TEST(SusieStartTest, AFolderWithoutPluginsWarnsAndKeepsTheBuiltInReaders) {
     EXPECT_EQ(gui.MainForm->FPluginFolder, home.File("plugins"));
 }
 
+// A fresh home folder (no susieplg.cnf) with plug-ins installed: the status line says so, drops
+// of JPEG, PNG and BMP files are taken without loading the plug-ins, and a drop of another
+// format, like the picture dialog, takes the plug-ins' masks too.
+TEST(SusieStartTest, WithoutConfigurationTheInstalledPluginsAddTheirMasksWhenNeeded) {
+    TempDir home;
+    GuiWindows gui(home.Path() + "/", home.Path(), ZORVIK_SHIPPED_SPI_DIR);
+    TMainForm& m = *gui.MainForm;
+    EXPECT_FALSE(m.FSusieReady);
+    EXPECT_TRUE(gui.questions.warnings.empty());
+    EXPECT_EQ(m.StatusBar1->currentMessage(),
+              "Zorvik Native Graphics Initialized. JPEG & BMP & PNG can be read, other formats "
+              "through the installed Susie plug-ins. ");
+    ASSERT_NE(gui.startup.Installed(), nullptr);
+
+    m.WMDropFiles({"/p/a.jpg", "/p/b.PNG", "/p/c.bmp"});
+    EXPECT_EQ(m.FList.Count(), 3);
+    EXPECT_FALSE(gui.startup.Installed()->Loaded());
+
+    m.WMDropFiles({"/p/d.heic", "/p/e.txt", "/p/f.webp"});
+    EXPECT_EQ(m.FList.Count(), 5);
+    EXPECT_TRUE(gui.startup.Installed()->Loaded());
+
+    gui.questions.onModal = [&](QDialog&) { gui.OpenForm->Cancelbutton->click(); };
+    m.AddFromFolder1Click();
+    const std::string mask = StdStr(gui.OpenForm->Mask());
+    EXPECT_TRUE(mask.starts_with("*.jpg;*.jif;*.jpe;*.jpeg;*.bmp;*.png;")) << mask;
+    for (const char* each : {"*.gif", "*.heic", "*.avif", "*.jxl", "*.dng", "*.tif", "*.webp"}) {
+        EXPECT_NE((mask + ";").find(std::string(each) + ";"), std::string::npos)
+            << each << " in " << mask;
+    }
+}
+
 TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     TempDir home;
     const std::string homeFolder = home.Path() + "/";

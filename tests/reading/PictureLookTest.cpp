@@ -592,5 +592,99 @@ INSTANTIATE_TEST_SUITE_P(
                      {200, 100, 50}}),
     [](const testing::TestParamInfo<BmpAlphaCase>& p) { return std::string(p.param.name); });
 
+// ---- Smooth scaling of every kind of picture ----
+
+// Reads fileName drawn at drawWidth x drawHeight, smooth or by the nearest pixel, with look.
+TPictureRead ReadDrawn(const std::string& fileName, const TPictureLook& look, int drawWidth,
+                       int drawHeight, bool smooth) {
+    TSampling sampling;
+    sampling.look = look;
+    sampling.smooth = smooth;
+    sampling.drawSize = [=](int, int) { return std::pair{drawWidth, drawHeight}; };
+    TPictureRead read = ReadPicture(fileName, nullptr, sampling);
+    EXPECT_FALSE(read.Failed()) << fileName << ": " << read.failure;
+    return read;
+}
+
+// A picture with one transparent colour (a tRNS colour, or a palette index), drawn smooth: its
+// transparent pixels count as the background, as the nearest drawing shows it through them, with
+// alpha blending on or off. 30 x 20, the left 10 columns transparent, drawn 4 x 2: each column
+// averages 7.5 of the picture's, so the second is a third background and two thirds red.
+TEST(SmoothScaling, ATransparentColourShowsTheBackgroundAndIsAveragedAsIt) {
+    struct Case {
+        const char* name;
+        int colorType;
+        Bytes transparent, red;  // the samples of one pixel
+        Bytes palette, trns;
+    };
+    const Case cases[] = {
+        {"RGB with a tRNS colour", 2, {10, 20, 30}, {200, 0, 0}, {}, {0, 10, 0, 20, 0, 30}},
+        {"palette with a transparent index", 3, {1}, {0}, {200, 0, 0, 10, 20, 30}, {255, 0}},
+    };
+    const std::array<int, 3> background{0, 100, 250};
+    const std::array<int, 3> red{200, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Bytes samples;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const Bytes& pixel = x < 10 ? c.transparent : c.red;
+                samples.insert(samples.end(), pixel.begin(), pixel.end());
+            }
+        const std::string name = dir.File("holes.png");
+        WriteFileBytes(name, MakePng(30, 20, c.colorType, samples, c.palette, c.trns));
+        for (const bool blend : {true, false}) {
+            TPictureLook look = AllOn(RGBColor(0, 100, 250));
+            look.blendAlpha = blend;
+            const TPictureRead smooth = ReadDrawn(name, look, 4, 2, true);
+            ASSERT_EQ(smooth.picture.Width(), 4);
+            EXPECT_FALSE(smooth.picture.Transparent());
+            for (int y = 0; y < 2; ++y) {
+                ExpectNear(Rgb(smooth.picture, 0, y), background, 0, "all transparent");
+                ExpectNear(Rgb(smooth.picture, 1, y),
+                           {(background[0] + 2 * red[0]) / 3, (background[1] + 2 * red[1]) / 3,
+                            (background[2] + 2 * red[2]) / 3},
+                           1, "a third transparent");
+                ExpectNear(Rgb(smooth.picture, 2, y), red, 0, "opaque");
+                ExpectNear(Rgb(smooth.picture, 3, y), red, 0, "opaque");
+            }
+            // The nearest drawing keeps the transparent colour for the drawing to skip.
+            const TPictureRead nearest = ReadDrawn(name, look, 4, 2, false);
+            EXPECT_TRUE(nearest.picture.Transparent());
+            EXPECT_TRUE(nearest.picture.IsTransparentPixel(0, 0));
+            EXPECT_FALSE(nearest.picture.IsTransparentPixel(3, 0));
+        }
+    }
+}
+
+// A grey JPEG with a grey profile is converted to sRGB through it however it is drawn: whole,
+// by the nearest pixel (a palette picture) or smooth (averaged into colour), each as lcms2
+// converts its grey level.
+TEST(SmoothScaling, AGreyJpegIsConvertedThroughItsGreyProfile) {
+    TempDir dir;
+    test::JpegFixture f;
+    f.width = f.height = 16;
+    f.components = 1;
+    f.inSpace = JCS_GRAYSCALE;
+    f.quality = 100;
+    f.samples.assign(16 * 16, 90);
+    const Bytes profile = test::GreyProfile();
+    const std::string name = dir.File("grey.jpg");
+    WriteFileBytes(name, WithIccSegments(EncodeJpeg(f), profile, 60000));
+    TPictureLook off = AllOn();
+    off.colorManage = false;
+    const auto stored = Rgb(Load(name, off), 8, 8);
+    const auto expected = LcmsToSrgb(profile, TYPE_GRAY_8, {static_cast<uint8_t>(stored[0])});
+    EXPECT_GT(std::abs(expected[0] - stored[0]), 10) << "a profile that shows";
+    ExpectNear(Rgb(Load(name, AllOn()), 8, 8), expected, 1, "whole");
+    for (const bool smooth : {false, true}) {
+        const TPictureRead read = ReadDrawn(name, AllOn(), 4, 4, smooth);
+        ExpectNear(Rgb(read.picture, 2, 2), expected, 1, smooth ? "smooth" : "nearest");
+        const TPictureRead plain = ReadDrawn(name, off, 4, 4, smooth);
+        ExpectNear(Rgb(plain.picture, 2, 2), stored, 1, smooth ? "smooth, off" : "nearest, off");
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -63,7 +63,7 @@ _zorvik_cli() {
                 _zorvik_cli_reply -f -- "$cur"
             fi ;;
         plugins)
-            _zorvik_cli_reply -W "--home --enable --disable --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur" ;;
+            _zorvik_cli_reply -W "--home --enable --disable --reset --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur" ;;
     esac
 }
 complete -o filenames -F _zorvik_cli zorvik-cli

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     questions.ShowModal(DirSel);
 
     OpenForm.SetDirectory(pictures);
-    OpenForm.SetMask(QStr(MainForm.FMasks[0]));
+    OpenForm.SetMask(QStr(startup.Masks()[0]));
     OpenForm.show();
     OpenForm.FileListBox1->item(1)->setSelected(true);
     OpenForm.FileListBox1->item(2)->setSelected(true);
