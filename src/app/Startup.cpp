@@ -47,6 +47,7 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
         ReadSettings(saved, window);
         host.inProcess = host.inProcess || saved.pluginsInProcess;
     }
+    host.addressSpaceBytes = HelperAddressSpace(maxPictureBytes_);
     FSpi.SetOptions(host);
     FSusieReady = InitSusie(FSpi, home_, FMasks, FPluginFolder, recording);
 }
@@ -55,7 +56,10 @@ PictureLoader TStartup::Loader() {
     // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
     // in the world that start-up decided.
     return [this](const std::string& fileName, const TSampling& request) {
-        return ReadPicture(fileName, Susie(), request);
+        if (request.maxBytes == maxPictureBytes_) return ReadPicture(fileName, Susie(), request);
+        TSampling limited = request;
+        limited.maxBytes = maxPictureBytes_;
+        return ReadPicture(fileName, Susie(), limited);
     };
 }
 

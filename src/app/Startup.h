@@ -4,11 +4,13 @@
 // folder and the default output folder, the settings file in the home folder (read once per run),
 // the reading world (built-in readers or Susie plug-ins, with the mask list and the start-up
 // status text) and the picture loader bound to that world.
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/Settings.h"
 #include "app/SusieStartup.h"
+#include "platform/Sampling.h"
 #include "platform/StringList.h"
 #include "reading/Spiload.h"
 #include "sheets/PictureLoader.h"
@@ -59,6 +61,12 @@ public:
     StringList FMasks = NativeMasks();  // item 0: masks of readable files, item 1: description
     std::string FPluginFolder;          // the first line of susieplg.cnf, as written
 
+    // The most memory one picture's read may need (TSampling::maxBytes of every read through
+    // Loader; 0: no limit). The plug-in helpers' address space follows it. Set before
+    // OpenReadingWorld.
+    void SetMaxPictureBytes(int64_t bytes) { maxPictureBytes_ = bytes; }
+    int64_t MaxPictureBytes() const { return maxPictureBytes_; }
+
     // The host to pass to ReadPicture: null in the built-in world.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
 
@@ -71,6 +79,7 @@ private:
     std::string outputFolder_;
     std::string status_;
     bool worldOpened_ = false;
+    int64_t maxPictureBytes_ = kDefaultMaxPictureBytes;
     std::optional<StringList> settingsLines_;  // the settings file as read; nullopt: not yet
     std::string settingsProblem_;              // why a file that is there was not read
 };

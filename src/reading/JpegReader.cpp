@@ -339,7 +339,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     read.width = static_cast<int>(swapped ? height : width);
     read.height = static_cast<int>(swapped ? width : height);
     if (!request.drawSize) {
-        request.Hold(DecoderBytes(d.cinfo) +
+        request.Need(DecoderBytes(d.cinfo) +
                      static_cast<int64_t>(BitmapStride(static_cast<int>(width), bitCount)) *
                          height);
         Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
@@ -355,7 +355,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
         num = SmoothScale(read.width, read.height, drawWidth, drawHeight);
         if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
     }
-    request.Hold(DecoderBytes(d.cinfo) +
+    request.Need(DecoderBytes(d.cinfo) +
                  int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
     TRowSampler sampler(format, static_cast<int>(d.cinfo.output_width),
                         static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
