@@ -26,10 +26,20 @@ namespace zorvik {
 
 namespace {
 
-// Progressive files may hold any number of scans, each a full pass over the picture; a file
-// crafted with thousands of tiny scans would keep the decoder busy for minutes. Real encoders
-// write about ten.
+// Progressive files may hold any number of scans, each a pass over the whole picture; a file of
+// a few hundred KB that repeats one scan a thousand times over a large picture keeps the decoder
+// busy for half a minute. Real encoders write about ten scans (up to about twenty for CMYK). So a
+// picture's scans are limited by the work they make: kScanWork pixels over all its scans (32
+// scans of the largest picture allowed, 128 of a 64 Mpx one, a second or so of decoding each),
+// never fewer than kMinScans, never more than kMaxScans for a small one.
 constexpr int kMaxScans = 1000;
+constexpr int kMinScans = 32;
+constexpr int64_t kScanWork = int64_t{1} << 33;
+
+int MaxScans(j_decompress_ptr cinfo) {
+    const int64_t pixels = std::max<int64_t>(int64_t{cinfo->image_width} * cinfo->image_height, 1);
+    return static_cast<int>(std::clamp<int64_t>(kScanWork / pixels, kMinScans, kMaxScans));
+}
 
 // libjpeg reports errors through error_exit, which must not return. We keep the message and jump
 // back into the phase function that called setjmp. Each phase function holds only plain C data
@@ -55,10 +65,12 @@ extern "C" void CountWarning(j_common_ptr cinfo, int msgLevel) {
 
 extern "C" void LimitScans(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > kMaxScans) {
+    const int maxScans = MaxScans(dinfo);
+    if (dinfo->input_scan_number > maxScans) {
         auto* err = reinterpret_cast<DecodeErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "Too many scans in JPEG file (over %d)",
-                      kMaxScans);
+        std::snprintf(err->message, sizeof err->message,
+                      "Too many scans in JPEG file (over %d for a picture of %u x %u)", maxScans,
+                      dinfo->image_width, dinfo->image_height);
         std::longjmp(err->jump, 1);
     }
 }
