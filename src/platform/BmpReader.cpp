@@ -34,7 +34,11 @@ int64_t DeclaredPixelBytes(std::span<const uint8_t> dib) {
 }
 }  // namespace
 
-Bitmap ReadBmpMemory(std::span<const uint8_t> data) {
+Bitmap ReadBmpMemory(std::span<const uint8_t> data) { return ReadBmpMemory(data, nullptr); }
+
+Bitmap ReadBmpMemory(std::span<const uint8_t> data,
+                     const std::function<void(int64_t bytes)>& need) {
+    if (need && data.size() > kFileHeader) need(DeclaredPixelBytes(data.subspan(kFileHeader)));
     if (data.size() < kFileHeader + 4)
         throw EInvalidGraphic("Invalid bitmap: the file is too short");
     if (data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic("Invalid bitmap: not a BMP file");

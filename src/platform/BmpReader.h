@@ -16,5 +16,6 @@ Bitmap ReadBmpMemory(std::span<const uint8_t> data);
 // The same, first telling need the bytes the read holds (the file and the picture its header
 // declares) before the picture is allocated; need may throw to refuse it.
 Bitmap ReadBmpFile(const std::string& fileName, const std::function<void(int64_t bytes)>& need);
+Bitmap ReadBmpMemory(std::span<const uint8_t> data, const std::function<void(int64_t bytes)>& need);
 
 }  // namespace zorvik
