@@ -18,8 +18,9 @@ namespace {
 // Swallows user input while installed on the application object, but for the stop.
 class TInputBlocker : public QObject {
 public:
-    TInputBlocker(const std::function<void()>& stop, const QWidget* stopButton)
-        : stop_(stop), stopButton_(stopButton) {
+    TInputBlocker(const std::function<void()>& stop, const QWidget* stopButton,
+                  const std::function<void()>& closeAsked)
+        : stop_(stop), stopButton_(stopButton), closeAsked_(closeAsked) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~TInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
@@ -58,6 +59,7 @@ protected:
                 // for the stop instead.
                 event->ignore();
                 if (stop_) stop_();
+                if (closeAsked_) closeAsked_();
                 return true;
             default:
                 return QObject::eventFilter(watched, event);
@@ -67,13 +69,14 @@ protected:
 private:
     const std::function<void()>& stop_;
     const QWidget* stopButton_;
+    const std::function<void()>& closeAsked_;
 };
 
 }  // namespace
 
 void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop,
-                     const QWidget* stopButton) {
-    TInputBlocker blocker(stop, stopButton);
+                     const QWidget* stopButton, const std::function<void()>& closeAsked) {
+    TInputBlocker blocker(stop, stopButton, closeAsked);
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {

@@ -15,8 +15,11 @@ namespace zorvik {
 // is rethrown here. Must be called on the GUI thread. The run's one input: stop (when given) is
 // called on the GUI thread for Escape, for an attempt to close a window, and through clicks on
 // stopButton, the one control that still takes the mouse.
+// A close attempt calls stop; closeAsked too, when given (the caller may close once the work has
+// ended).
 void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop = {},
-                     const QWidget* stopButton = nullptr);
+                     const QWidget* stopButton = nullptr,
+                     const std::function<void()>& closeAsked = {});
 
 // Called from the worker: runs f on the GUI thread and waits for it. Called on the GUI thread:
 // runs f at once.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "gui/BackgroundRun.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
@@ -182,8 +183,23 @@ void TMainForm::ListBox1Click() {
         shown.look.background =
             RGBColor(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
                      static_cast<uint8_t>(back.blue()));
+        // Read off the GUI thread, which keeps painting; Escape or closing a window cancels
+        // the read (a closed window closes once it has ended) and leaves the picture as it was.
+        TCancelToken cancel;
+        bool closeAsked = false;
+        shown.cancelled = [&cancel] { return cancel.Cancelled(); };
+        const std::string name = FList.Item(FList.ItemIndex());
+        TPictureRead read;
+        const PictureLoader loader = Loader();
+        RunInBackground([&] { read = loader(name, shown); }, [&cancel] { cancel.Cancel(); },
+                        nullptr, [&closeAsked] { closeAsked = true; });
+        if (closeAsked) {
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        if (cancel.Cancelled()) return;
         // Only the picture is looked at: an unreadable file leaves it empty.
-        Thumb->Picture() = Loader()(FList.Item(FList.ItemIndex()), shown).picture;
+        Thumb->Picture() = std::move(read.picture);
         Thumb->PictureChanged();
         Thumb->FormResize();
         ShowFileNameClick();

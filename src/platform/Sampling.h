@@ -40,6 +40,12 @@ inline std::string PictureTooLargeReason(int64_t need, int64_t limit) {
            " MiB, more than the limit of " + std::to_string(limit / kMiB) + " MiB";
 }
 
+// A read ended because its caller no longer wanted it (TSampling::cancelled).
+class ECancelledRead : public Exception {
+public:
+    ECancelledRead() : Exception("Cancelled") {}
+};
+
 struct TSampling {
     // Given the picture's full width and height (upright), the size it will be drawn at (0 or
     // less: not drawn at all). Not set: the whole picture is asked for.
@@ -49,6 +55,9 @@ struct TSampling {
     // Called with more bytes the read is about to hold (file data, decoder buffers, pixels)
     // before it allocates them; may block until the budget has room.
     std::function<void(int64_t bytes)> hold;
+    // Asked now and then during a long read: true ends it with ECancelledRead (a preview the
+    // user no longer waits for). Not set: never.
+    std::function<bool()> cancelled;
     // The most one read may need at once (0 or less: no limit).
     int64_t maxBytes = kDefaultMaxPictureBytes;
     TPictureLook look;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ struct DecodeErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const std::function<bool()>* cancelled = nullptr;  // the request's, when it has one
+    bool wasCancelled = false;
 };
 
 extern "C" void KeepMessageAndJump(j_common_ptr cinfo) {
@@ -63,8 +66,15 @@ extern "C" void CountWarning(j_common_ptr cinfo, int msgLevel) {
     if (msgLevel < 0) ++cinfo->err->num_warnings;
 }
 
+// Called by libjpeg for every row of every pass: the scans' limit, and a caller that no longer
+// wants the picture.
 extern "C" void LimitScans(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* manager = reinterpret_cast<DecodeErrorManager*>(cinfo->err);
+    if (manager->cancelled != nullptr && (*manager->cancelled)()) {
+        manager->wasCancelled = true;
+        std::longjmp(manager->jump, 1);
+    }
     const int maxScans = MaxScans(dinfo);
     if (dinfo->input_scan_number > maxScans) {
         auto* err = reinterpret_cast<DecodeErrorManager*>(cinfo->err);
@@ -325,11 +335,18 @@ int64_t DecoderBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
+// The exception for a phase that failed: the caller's cancel, or libjpeg's message.
+[[noreturn]] void Failed(const Decoder& d) {
+    if (d.err.wasCancelled) throw ECancelledRead();
+    throw EInvalidGraphic(d.err.message);
+}
+
 TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSampling& request,
                     int orientation, std::span<const uint8_t> cmykProfile) {
     Decoder d;
+    if (request.cancelled) d.err.cancelled = &request.cancelled;
     PixelKind kind = PixelKind::Rgb;
-    if (!StartDecoding(&d, data, size, file, &kind)) throw EInvalidGraphic(d.err.message);
+    if (!StartDecoding(&d, data, size, file, &kind)) Failed(d);
     std::unique_ptr<TCmykToSrgb> converter;
     if (!cmykProfile.empty() && (kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk)) {
         converter = std::make_unique<TCmykToSrgb>(cmykProfile, kind == PixelKind::InvertedCmyk);
@@ -356,8 +373,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
                          height);
         Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
         result.SetPalette(format.Palette());
-        if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride()))
-            throw EInvalidGraphic(d.err.message);
+        if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride())) Failed(d);
         read.picture = orientation == 1 ? std::move(result) : Upright(result, orientation);
         return read;
     }
@@ -365,7 +381,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     int num = 8;
     if (request.smooth && drawWidth > 0 && drawHeight > 0) {
         num = SmoothScale(read.width, read.height, drawWidth, drawHeight);
-        if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
+        if (num < 8 && !ScaleOutput(&d, num)) Failed(d);
     }
     request.Need(DecoderBytes(d.cinfo) +
                  int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
@@ -376,7 +392,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     const bool firstCoefficients = sampler.Smooth() && num == 1 && d.cinfo.progressive_mode;
     if (!(firstCoefficients ? DecodeRowsFromFirstCoefficients : DecodeSampledRows)(
             &d, kind, converter.get(), &sampler, row.data()))
-        throw EInvalidGraphic(d.err.message);
+        Failed(d);
     read.picture = sampler.Take();
     return read;
 }

@@ -132,85 +132,6 @@ TEST(PictureLimits, PicturesThatNeedMoreThanTheLimitAreRefusedBeforeTheyAreAlloc
     }
 }
 
-// Writes bits most significant first, with a 0 stuffed after every 0xFF byte, as entropy-coded
-// JPEG data is written; the last byte is filled up with ones.
-class JpegBits {
-public:
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = static_cast<uint8_t>((byte_ << 1) | ((value >> i) & 1));
-            if (++filled_ == 8) Flush();
-        }
-    }
-    Bytes Take() {
-        while (filled_ != 0) Put(1, 1);
-        return std::move(out_);
-    }
-
-private:
-    void Flush() {
-        out_.push_back(byte_);
-        if (byte_ == 0xFF) out_.push_back(0);
-        byte_ = 0;
-        filled_ = 0;
-    }
-    Bytes out_;
-    uint8_t byte_ = 0;
-    int filled_ = 0;
-};
-
-void Segment(Bytes& out, uint8_t marker, const Bytes& body) {
-    out.insert(out.end(), {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8),
-                           static_cast<uint8_t>(body.size() + 2)});
-    out.insert(out.end(), body.begin(), body.end());
-}
-
-// A grey size x size progressive JPEG of one flat colour whose one AC scan is repeated until
-// the file has scans scans: the DC scan codes each block in one bit, each AC scan the whole
-// picture in a few hundred bytes of end-of-band runs. Small files, a pass over the picture each.
-Bytes ManyScanJpeg(int size, int scans) {
-    Bytes jpeg = {0xFF, 0xD8};
-    Bytes dqt = {0};
-    dqt.resize(65, 1);
-    Segment(jpeg, 0xDB, dqt);
-    Segment(jpeg, 0xC2,
-            {8, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-             static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 1, 1, 0x11, 0});
-    // DC: one code "0" for a difference of 0. AC: "00" for an end-of-band run of 2^14 blocks and
-    // "01" for one of 2^7 (14 or 7 extra bits of 0 follow).
-    Bytes dc = {0x00, 1};
-    dc.resize(1 + 16, 0);
-    dc.push_back(0x00);
-    Segment(jpeg, 0xC4, dc);
-    Bytes ac = {0x10, 0, 2};
-    ac.resize(1 + 16, 0);
-    ac.insert(ac.end(), {0xE0, 0x70});
-    Segment(jpeg, 0xC4, ac);
-
-    const int64_t blocks = int64_t{size / 8} * (size / 8);
-    Segment(jpeg, 0xDA, {1, 1, 0x00, 0, 0, 0x00});
-    JpegBits dcBits;
-    for (int64_t b = 0; b < blocks; ++b) dcBits.Put(0, 1);
-    const Bytes dcData = dcBits.Take();
-    jpeg.insert(jpeg.end(), dcData.begin(), dcData.end());
-
-    JpegBits acBits;
-    // The sizes made here are multiples of 128, so their blocks are too.
-    for (int64_t left = blocks; left > 0;) {
-        const bool longRun = left >= (1 << 14);
-        acBits.Put(longRun ? 0 : 1, 2);
-        acBits.Put(0, longRun ? 14 : 7);
-        left -= longRun ? (1 << 14) : (1 << 7);
-    }
-    const Bytes acData = acBits.Take();
-    for (int s = 1; s < scans; ++s) {
-        Segment(jpeg, 0xDA, {1, 1, 0x00, 1, 63, 0x00});
-        jpeg.insert(jpeg.end(), acData.begin(), acData.end());
-    }
-    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-    return jpeg;
-}
-
 // The scans a picture may have depend on its size: a few of the largest, many of a small one.
 // Both the whole and the sampled read stop at the limit with the reason; a file within it reads.
 TEST(PictureLimits, AJpegWithTooManyScansForItsSizeFailsWithTheReason) {
@@ -229,7 +150,7 @@ TEST(PictureLimits, AJpegWithTooManyScansForItsSizeFailsWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.scans));
-        const Bytes jpeg = ManyScanJpeg(c.size, c.scans);
+        const Bytes jpeg = test::ManyScanJpeg(c.size, c.scans);
         for (const bool sampled : {false, true}) {
             // The largest is read only as drawn (its whole picture is 256 MiB).
             if (!sampled && c.size > 4096) continue;
