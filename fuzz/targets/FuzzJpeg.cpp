@@ -16,24 +16,6 @@
 namespace zorvik::fuzz {
 
 namespace {
-// Pictures claiming more pixels than this are skipped: the reader allocates and clears the whole
-// bitmap up front, which under the sanitizers takes long enough to stall the fuzzer (see
-// fuzz/slow/). A frame header is looked for everywhere, so some inputs are skipped needlessly.
-constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
-
-bool ClaimsHugePicture(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i + 9 <= size; ++i) {
-        const uint8_t m = data[i + 1];
-        const bool frame =
-            data[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (!frame) continue;
-        const uint64_t height = uint64_t{data[i + 5]} << 8 | data[i + 6];
-        const uint64_t width = uint64_t{data[i + 7]} << 8 | data[i + 8];
-        if (width * height > kMaxFuzzPixels) return true;
-    }
-    return false;
-}
-
 const std::string& TemporaryName() {
     static const std::string name = [] {
         const char* dir = std::getenv("TMPDIR");
@@ -45,7 +27,6 @@ const std::string& TemporaryName() {
 }  // namespace
 
 int FuzzJpeg(const uint8_t* data, size_t size) {
-    if (ClaimsHugePicture(data, size)) return 0;
     const std::string& name = TemporaryName();
     FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) std::abort();  // no place for the input: nothing would be tested
@@ -53,6 +34,10 @@ int FuzzJpeg(const uint8_t* data, size_t size) {
     if (std::fclose(file) != 0 || !written) std::abort();
     for (const int mode : {0, 1, 2}) {
         TSampling sampling;
+        // Every declared size is read: what would need more than the limit is refused before it
+        // is allocated, as in the program (a small limit keeps each run quick under the
+        // sanitizers and within the fuzzer's memory; the check is the same for any limit).
+        sampling.maxBytes = int64_t{64} << 20;
         sampling.look.autoOrient = sampling.look.colorManage = sampling.look.blendAlpha = true;
         sampling.smooth = mode == 2;
         if (mode > 0)

@@ -51,6 +51,7 @@ void TStartup::OpenReadingWorld(const TSusieFrontEnd& frontEnd) {
         ReadSettings(saved, window);
         host.inProcess = host.inProcess || saved.pluginsInProcess;
     }
+    host.addressSpaceBytes = HelperAddressSpace(maxPictureBytes_);
     FSpi.SetOptions(host);
     std::error_code ec;
     if (!std::filesystem::exists(home_ + kPluginSettingsFile, ec)) {
@@ -88,8 +89,10 @@ PictureLoader TStartup::Loader() {
     // The world is looked up at each read, so a loader made before OpenReadingWorld still reads
     // in the world that start-up decided.
     return [this](const std::string& fileName, const TSampling& request) {
-        if (installed_) return ReadPicture(fileName, *installed_, request);
-        return ReadPicture(fileName, Susie(), request);
+        TSampling limited = request;
+        limited.maxBytes = maxPictureBytes_;
+        if (installed_) return ReadPicture(fileName, *installed_, limited);
+        return ReadPicture(fileName, Susie(), limited);
     };
 }
 

@@ -5,12 +5,14 @@
 // the reading world (built-in readers or Susie plug-ins, with the mask list and the start-up
 // status text) and the picture loader bound to that world.
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/Settings.h"
 #include "app/SusieStartup.h"
+#include "platform/Sampling.h"
 #include "platform/StringList.h"
 #include "reading/InstalledPlugins.h"
 #include "reading/Spiload.h"
@@ -74,6 +76,12 @@ public:
     StringList FMasks = NativeMasks();
     std::string FPluginFolder;  // the first line of susieplg.cnf, as written
 
+    // The most memory one picture's read may need (TSampling::maxBytes of every read through
+    // Loader; 0: no limit). The plug-in helpers' address space follows it. Set before
+    // OpenReadingWorld.
+    void SetMaxPictureBytes(int64_t bytes) { maxPictureBytes_ = bytes; }
+    int64_t MaxPictureBytes() const { return maxPictureBytes_; }
+
     // The host to pass to ReadPicture: null in the built-in world and the world without
     // configuration.
     TSpiload* Susie() { return FSusieReady ? &FSpi : nullptr; }
@@ -99,6 +107,7 @@ private:
     std::optional<std::string> installedFolder_;
     std::unique_ptr<TInstalledPlugins> installed_;
     bool masksComplete_ = true;
+    int64_t maxPictureBytes_ = kDefaultMaxPictureBytes;
     std::optional<StringList> settingsLines_;  // the settings file as read; nullopt: not yet
     std::string settingsProblem_;              // why a file that is there was not read
 };

@@ -133,10 +133,17 @@ void AddPluginOptions(CLI::App& command, TPluginFlags& flags) {
                      "processes (default: the settings file's choice, else the helpers)");
     command
         .add_option("--plugin-timeout", flags.timeoutSeconds,
-                    "Seconds a plug-in may take for one call in its helper before the helper is "
-                    "stopped and the picture fails (default 10)")
+                    "Seconds of CPU time a plug-in may use for one call in its helper before the "
+                    "helper is stopped and the picture fails (default 10)")
         ->type_name("SECONDS")
         ->check(CLI::Range(1, 3600));
+    command
+        .add_option("--max-picture-memory", flags.maxPictureMiB,
+                    "Memory one picture's read may need at most (its pixels and the decoder's "
+                    "buffers, worked out from the size its file declares); a picture that needs "
+                    "more fails with the reason (default 1024)")
+        ->type_name("MIB")
+        ->check(CLI::Range(1, 1 << 20));
 }
 
 void AddNoConfigOption(CLI::App& command, TPluginFlags& flags) {
@@ -152,6 +159,8 @@ std::unique_ptr<TStartup> MakeStartup(const std::string& explicitHome,
                                               DefaultOutputFolder(program, explicitHome));
     if (plugins.noConfig) startup->IgnoreSettingsFile();
     if (plugins.mode != 0) startup->FPluginsInProcess = plugins.mode > 0;
+    if (plugins.maxPictureMiB > 0)
+        startup->SetMaxPictureBytes(int64_t{plugins.maxPictureMiB} << 20);
     if (plugins.timeoutSeconds > 0) {
         TSpiHostOptions host = startup->FSpi.Options();
         host.timeoutMs = plugins.timeoutSeconds * 1000;

@@ -61,7 +61,8 @@ CLI::Option* AddHomeOption(CLI::App& command, std::string& home);
 // Where the Susie plug-ins run, from the command line, and whether the settings file counts.
 struct TPluginFlags {
     int mode = 0;            // > 0 in process, < 0 sandboxed helpers, 0 the settings file decides
-    int timeoutSeconds = 0;  // per call in a helper; 0 the default (10 s)
+    int timeoutSeconds = 0;  // CPU time per call in a helper; 0 the default (10 s)
+    int maxPictureMiB = 0;   // memory one picture's read may need; 0 the default (1024)
     bool noConfig = false;   // --no-config: the designed defaults, zorvik.cfg not read
 };
 
@@ -69,7 +70,8 @@ struct TPluginFlags {
 // home folder (the reading world of susieplg.cnf still counts).
 void AddNoConfigOption(CLI::App& command, TPluginFlags& flags);
 
-// Adds "--plugins-in-process", "--plugins-in-helper" and "--plugin-timeout SECONDS".
+// Adds "--plugins-in-process", "--plugins-in-helper", "--plugin-timeout SECONDS" and
+// "--max-picture-memory MIB".
 void AddPluginOptions(CLI::App& command, TPluginFlags& flags);
 
 // The start-up of this run: the home folder is the --home value when given, else the folder the

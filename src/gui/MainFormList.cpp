@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "gui/BackgroundRun.h"
 #include "gui/MainForm.h"
 #include "gui/ModalQuestions.h"
 #include "gui/OpenDialog.h"
@@ -268,8 +269,30 @@ void TMainForm::ShowCurrentPicture() {
         shown.look.background =
             RGBColor(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
                      static_cast<uint8_t>(back.blue()));
+        // Read off the GUI thread, which keeps painting; Escape or closing a window cancels
+        // the read (the main window closes once it has ended) and leaves the picture as it was.
+        TCancelToken cancel;
+        bool closeAsked = false;
+        shown.cancelled = [&cancel] { return cancel.Cancelled(); };
+        const std::string name = FList.Item(FList.ItemIndex());
+        TPictureRead read;
+        const PictureLoader loader = Loader();
+        RunInBackground([&] { read = loader(name, shown); }, [&cancel] { cancel.Cancel(); },
+                        nullptr, [this, &closeAsked](const QObject* window) {
+                            // The main window asked to close closes once the read has ended;
+                            // another window's close only cancels the read.
+                            if (window == this ||
+                                window == static_cast<const QObject*>(windowHandle())) {
+                                closeAsked = true;
+                            }
+                        });
+        if (closeAsked) {
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        if (cancel.Cancelled()) return;
         // Only the picture is looked at: an unreadable file leaves it empty.
-        Thumb->Picture() = Loader()(FList.Item(FList.ItemIndex()), shown).picture;
+        Thumb->Picture() = std::move(read.picture);
         Thumb->PictureChanged();
         Thumb->FormResize();
         ShowThumb();

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/BmpReader.h"
 
+#include <array>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/Dib.h"
 #include "platform/Errors.h"
 #include "platform/FileBytes.h"
@@ -14,9 +18,27 @@ uint32_t U32(std::span<const uint8_t> d, size_t at) {
     return static_cast<uint32_t>(d[at]) | (static_cast<uint32_t>(d[at + 1]) << 8) |
            (static_cast<uint32_t>(d[at + 2]) << 16) | (static_cast<uint32_t>(d[at + 3]) << 24);
 }
+
+// The pixels of the bitmap DibToBitmap makes for the header at the start of the DIB: its own
+// depth up to 8 bits, at most 32 bits above (a run-length picture declares any size in a few
+// bytes). 0 when the header is refused (the conversion then fails before allocating).
+int64_t DeclaredPixelBytes(std::span<const uint8_t> dib) {
+    try {
+        const DibHeader h = ReadDibHeader(dib);
+        const int bitCount = h.bitCount <= 8 ? h.bitCount : 32;
+        if (!BitmapSizeAllowed(h.width, h.height, bitCount)) return 0;
+        return static_cast<int64_t>(BitmapStride(static_cast<int>(h.width), bitCount)) * h.height;
+    } catch (const EInvalidGraphic&) {
+        return 0;
+    }
+}
 }  // namespace
 
-Bitmap ReadBmpMemory(std::span<const uint8_t> data) {
+Bitmap ReadBmpMemory(std::span<const uint8_t> data) { return ReadBmpMemory(data, nullptr); }
+
+Bitmap ReadBmpMemory(std::span<const uint8_t> data,
+                     const std::function<void(int64_t bytes)>& need) {
+    if (need && data.size() > kFileHeader) need(DeclaredPixelBytes(data.subspan(kFileHeader)));
     if (data.size() < kFileHeader + 4)
         throw EInvalidGraphic("Invalid bitmap: the file is too short");
     if (data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic("Invalid bitmap: not a BMP file");
@@ -35,7 +57,18 @@ Bitmap ReadBmpMemory(std::span<const uint8_t> data) {
                        data.subspan(static_cast<size_t>(offBits)), TRgb32Byte::Unused);
 }
 
-Bitmap ReadBmpFile(const std::string& fileName) {
+Bitmap ReadBmpFile(const std::string& fileName) { return ReadBmpFile(fileName, nullptr); }
+
+Bitmap ReadBmpFile(const std::string& fileName, const std::function<void(int64_t bytes)>& need) {
+    if (need) {
+        // The header, its masks and the largest colour table, read before the whole file.
+        std::array<uint8_t, kFileHeader + 124 + 16 + 256 * 4> head{};
+        ReadFileStart(fileName, head.data(), head.size());
+        std::error_code ec;
+        const auto fileBytes = std::filesystem::file_size(fileName, ec);
+        need((ec ? 0 : static_cast<int64_t>(fileBytes)) +
+             DeclaredPixelBytes(std::span<const uint8_t>(head).subspan(kFileHeader)));
+    }
     const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
     try {
         return ReadBmpMemory(bytes);

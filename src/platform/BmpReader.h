@@ -3,6 +3,7 @@
 // The platform's BMP file reader: file header plus a DIB with a core (OS/2), info, v4 or v5
 // header. Malformed files raise EInvalidGraphic with a clear message.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,5 +13,9 @@ namespace zorvik {
 
 Bitmap ReadBmpFile(const std::string& fileName);
 Bitmap ReadBmpMemory(std::span<const uint8_t> data);
+// The same, first telling need the bytes the read holds (the file and the picture its header
+// declares) before the picture is allocated; need may throw to refuse it.
+Bitmap ReadBmpFile(const std::string& fileName, const std::function<void(int64_t bytes)>& need);
+Bitmap ReadBmpMemory(std::span<const uint8_t> data, const std::function<void(int64_t bytes)>& need);
 
 }  // namespace zorvik

@@ -113,13 +113,20 @@ void TGLDPNGReadStream::CreateDIB() {
         // A stale alpha output of an earlier load must not stay beside the new picture.
         FAlphaBitmap->Clear();
         if (FHasAlpha || FPaletteAlpha) {
-            Hold(8, FWidth, FHeight);
             FAlphaBitmap->Reshape(8, FWidth, FHeight);
             RGBQuad gray[256];
             CreateGrayScalePalette(gray, 8);
             FAlphaBitmap->SetPalette(CreatePaletteHandle(gray, 256));
         }
     }
+}
+
+int64_t TGLDPNGReadStream::ExtraPixelBytes() const {
+    if (!BitmapSizeAllowed(FWidth, FHeight, 8)) return 0;
+    // The row buffers of GetBufMem: four rows of at most 8 bytes a pixel.
+    const int64_t rows = 4 * (int64_t{FWidth} * 8 + 4);
+    if (!FAlphaOut || !(FHasAlpha || FPaletteAlpha)) return rows;
+    return rows + static_cast<int64_t>(BitmapStride(FWidth, 8)) * FHeight;
 }
 
 void TGLDPNGReadStream::GetBufMem() {

@@ -42,6 +42,8 @@ public:
 protected:
     void ReadStream() override;
     void CreateDIB() override;
+    // The row buffers, and the alpha plane beside the picture when one is made.
+    int64_t ExtraPixelBytes() const override;
 
 private:
     using TConvert = const uint8_t* (TGLDPNGReadStream::*)();

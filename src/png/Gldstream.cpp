@@ -191,14 +191,14 @@ void TGLDCustomReadStream::CreateDIB() {
     b.Clear();
     b.SetPixelFormat(1);
     b.SetTransparent(false);
-    Hold(ZOZPixelFormat(FBitCount), FWidth, FHeight);
+    Hold(ZOZPixelFormat(FBitCount), FWidth, FHeight, ExtraPixelBytes());
     b.Reshape(ZOZPixelFormat(FBitCount), FWidth, FHeight);
     b.SetPalette(CreatePaletteHandle(FColorTable.data(), FColorCount));
 }
 
-void TGLDCustomReadStream::Hold(int bitCount, int width, int height) const {
+void TGLDCustomReadStream::Hold(int bitCount, int width, int height, int64_t extraBytes) const {
     if (!FOnHold || !BitmapSizeAllowed(width, height, bitCount)) return;
-    FOnHold(static_cast<int64_t>(BitmapStride(width, bitCount)) * height);
+    FOnHold(static_cast<int64_t>(BitmapStride(width, bitCount)) * height + extraBytes);
 }
 
 void TGLDCustomReadStream::Report(ProgressStage stage, int percent) {

@@ -42,17 +42,19 @@ public:
     int64_t DataSize() const { return FDataSize; }
 
     bool FMacBinary = true;
-    // Told the bytes of the pixels a load is about to allocate (a caller's memory budget); may
-    // wait until there is room.
+    // Told the bytes of the pixels a load is about to allocate, all in one call (a caller's
+    // memory budget and limit); may wait until there is room, or throw to refuse the picture.
     std::function<void(int64_t bytes)> FOnHold;
 
 protected:
     virtual void ReadStream() = 0;
     // Empties the target and gives it FBitCount, FWidth x FHeight and the colour table's palette.
     virtual void CreateDIB();
-    // FOnHold with the bytes of a bitmap of this format and size (nothing for a size that
-    // Reshape refuses).
-    void Hold(int bitCount, int width, int height) const;
+    // FOnHold with the bytes of a bitmap of this format and size and extraBytes more (nothing
+    // for a size that Reshape refuses).
+    void Hold(int bitCount, int width, int height, int64_t extraBytes = 0) const;
+    // What a load holds besides the target's pixels, told in the same call (an alpha plane).
+    virtual int64_t ExtraPixelBytes() const { return 0; }
 
     // True when count more bytes are in the data (nothing is read).
     bool Available(int64_t count) const { return count >= 0 && FPosition + count <= FDataSize; }

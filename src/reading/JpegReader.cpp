@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,10 +27,20 @@ namespace zorvik {
 
 namespace {
 
-// Progressive files may hold any number of scans, each a full pass over the picture; a file
-// crafted with thousands of tiny scans would keep the decoder busy for minutes. Real encoders
-// write about ten.
+// Progressive files may hold any number of scans, each a pass over the whole picture; a file of
+// a few hundred KB that repeats one scan a thousand times over a large picture keeps the decoder
+// busy for half a minute. Real encoders write about ten scans (up to about twenty for CMYK). So a
+// picture's scans are limited by the work they make: kScanWork pixels over all its scans (32
+// scans of the largest picture allowed, 128 of a 64 Mpx one, a second or so of decoding each),
+// never fewer than kMinScans, never more than kMaxScans for a small one.
 constexpr int kMaxScans = 1000;
+constexpr int kMinScans = 32;
+constexpr int64_t kScanWork = int64_t{1} << 33;
+
+int MaxScans(j_decompress_ptr cinfo) {
+    const int64_t pixels = std::max<int64_t>(int64_t{cinfo->image_width} * cinfo->image_height, 1);
+    return static_cast<int>(std::clamp<int64_t>(kScanWork / pixels, kMinScans, kMaxScans));
+}
 
 // libjpeg reports errors through error_exit, which must not return. We keep the message and jump
 // back into the phase function that called setjmp. Each phase function holds only plain C data
@@ -38,6 +49,8 @@ struct DecodeErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const std::function<bool()>* cancelled = nullptr;  // the request's, when it has one
+    bool wasCancelled = false;
 };
 
 extern "C" void KeepMessageAndJump(j_common_ptr cinfo) {
@@ -53,12 +66,21 @@ extern "C" void CountWarning(j_common_ptr cinfo, int msgLevel) {
     if (msgLevel < 0) ++cinfo->err->num_warnings;
 }
 
+// Called by libjpeg for every row of every pass: the scans' limit, and a caller that no longer
+// wants the picture.
 extern "C" void LimitScans(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > kMaxScans) {
+    auto* manager = reinterpret_cast<DecodeErrorManager*>(cinfo->err);
+    if (manager->cancelled != nullptr && (*manager->cancelled)()) {
+        manager->wasCancelled = true;
+        std::longjmp(manager->jump, 1);
+    }
+    const int maxScans = MaxScans(dinfo);
+    if (dinfo->input_scan_number > maxScans) {
         auto* err = reinterpret_cast<DecodeErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "Too many scans in JPEG file (over %d)",
-                      kMaxScans);
+        std::snprintf(err->message, sizeof err->message,
+                      "Too many scans in JPEG file (over %d for a picture of %u x %u)", maxScans,
+                      dinfo->image_width, dinfo->image_height);
         std::longjmp(err->jump, 1);
     }
 }
@@ -313,11 +335,18 @@ int64_t DecoderBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
+// The exception for a phase that failed: the caller's cancel, or libjpeg's message.
+[[noreturn]] void Failed(const Decoder& d) {
+    if (d.err.wasCancelled) throw ECancelledRead();
+    throw EInvalidGraphic(d.err.message);
+}
+
 TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSampling& request,
                     int orientation, std::span<const uint8_t> cmykProfile) {
     Decoder d;
+    if (request.cancelled) d.err.cancelled = &request.cancelled;
     PixelKind kind = PixelKind::Rgb;
-    if (!StartDecoding(&d, data, size, file, &kind)) throw EInvalidGraphic(d.err.message);
+    if (!StartDecoding(&d, data, size, file, &kind)) Failed(d);
     std::unique_ptr<TCmykToSrgb> converter;
     if (!cmykProfile.empty() && (kind == PixelKind::Cmyk || kind == PixelKind::InvertedCmyk)) {
         converter = std::make_unique<TCmykToSrgb>(cmykProfile, kind == PixelKind::InvertedCmyk);
@@ -339,13 +368,12 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     read.width = static_cast<int>(swapped ? height : width);
     read.height = static_cast<int>(swapped ? width : height);
     if (!request.drawSize) {
-        request.Hold(DecoderBytes(d.cinfo) +
+        request.Need(DecoderBytes(d.cinfo) +
                      static_cast<int64_t>(BitmapStride(static_cast<int>(width), bitCount)) *
                          height);
         Bitmap result(static_cast<int>(width), static_cast<int>(height), bitCount);
         result.SetPalette(format.Palette());
-        if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride()))
-            throw EInvalidGraphic(d.err.message);
+        if (!DecodeRows(&d, kind, converter.get(), result.Bits(), result.Stride())) Failed(d);
         read.picture = orientation == 1 ? std::move(result) : Upright(result, orientation);
         return read;
     }
@@ -353,9 +381,9 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     int num = 8;
     if (request.smooth && drawWidth > 0 && drawHeight > 0) {
         num = SmoothScale(read.width, read.height, drawWidth, drawHeight);
-        if (num < 8 && !ScaleOutput(&d, num)) throw EInvalidGraphic(d.err.message);
+        if (num < 8 && !ScaleOutput(&d, num)) Failed(d);
     }
-    request.Hold(DecoderBytes(d.cinfo) +
+    request.Need(DecoderBytes(d.cinfo) +
                  int64_t{std::max(drawWidth, 0)} * std::max(drawHeight, 0) * 3);
     TRowSampler sampler(format, static_cast<int>(d.cinfo.output_width),
                         static_cast<int>(d.cinfo.output_height), drawWidth, drawHeight,
@@ -364,7 +392,7 @@ TPictureRead Decode(const uint8_t* data, size_t size, FILE* file, const TSamplin
     const bool firstCoefficients = sampler.Smooth() && num == 1 && d.cinfo.progressive_mode;
     if (!(firstCoefficients ? DecodeRowsFromFirstCoefficients : DecodeSampledRows)(
             &d, kind, converter.get(), &sampler, row.data()))
-        throw EInvalidGraphic(d.err.message);
+        Failed(d);
     read.picture = sampler.Take();
     return read;
 }

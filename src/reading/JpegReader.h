@@ -20,7 +20,9 @@ namespace zorvik {
 // picture's. cmykProfile, when a valid CMYK profile, converts the samples of a CMYK picture to
 // sRGB; other profiles are the caller's to apply.
 // Throws EFileError when the file cannot be read, EInvalidGraphic for bad data or a picture
-// larger than kMaxPixels; the result never holds a failure.
+// larger than kMaxPixels, EPictureTooLarge (before decoding) when its pixels and the decoder's
+// buffers (a progressive picture's coefficients) need more than request.maxBytes; the result
+// never holds a failure.
 TPictureRead ReadJpegFile(const std::string& fileName, const TSampling& request,
                           int orientation = 1, std::span<const uint8_t> cmykProfile = {});
 TPictureRead ReadJpegMemory(std::span<const uint8_t> data, const TSampling& request,

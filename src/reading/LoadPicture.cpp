@@ -133,13 +133,6 @@ TPictureRead ReadJpeg(const std::string& fileName, const Showing& showing,
     return read;
 }
 
-// The size of a file, for the memory a read of it holds (0 when unknown).
-int64_t FileSize(const std::string& fileName) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    return ec ? 0 : static_cast<int64_t>(size);
-}
-
 TPictureRead ReadBuiltIn(const std::string& fileName, const TSampling& request) {
     // A pipe or device under a picture's name would block a reader or never end its read.
     std::error_code ec;
@@ -154,16 +147,15 @@ TPictureRead ReadBuiltIn(const std::string& fileName, const TSampling& request) 
         Bitmap whole;
         TGLDPNG png;
         png.SetImage(&whole);
-        png.OnHold = request.hold;
+        png.OnHold = [&request](int64_t bytes) { request.Need(bytes); };
         png.LoadFromFile(fileName);
         return FinishWhole(std::move(whole), png.GetAlphaBitmap(), showing, request);
     }
     if (ext == ".BMP") {
-        // The file holds the pixels about as they are in memory.
-        request.Hold(2 * FileSize(fileName));
         Showing showing;  // BMP files carry no tags
         showing.look = request.look;
-        return FinishWhole(ReadBmpFile(fileName), nullptr, showing, request);
+        Bitmap whole = ReadBmpFile(fileName, [&request](int64_t bytes) { request.Need(bytes); });
+        return FinishWhole(std::move(whole), nullptr, showing, request);
     }
     switch (LookUp(ext)) {
         case PictureKind::Jpeg:
@@ -185,10 +177,10 @@ TPictureRead ReadThroughSusie(const std::string& fileName, TSpiload& susie,
                               const TSampling& request) {
     std::unique_ptr<Bitmap> picture;
     std::string failure;
-    susie.ReadFile(fileName, picture, failure);
+    // The host tells the memory the picture needs from its declared size before the plug-in
+    // makes it (checked against the limit and held), or holds it once made.
+    susie.ReadFile(fileName, picture, failure, &request);
     if (picture == nullptr) return FailedRead(failure);
-    // Counted once the host has made it: its plug-ins allocate for themselves.
-    request.Hold(static_cast<int64_t>(picture->ByteSize()));
     // The tags are read from the file itself: plug-ins do not pass them on.
     return FinishWhole(std::move(*picture), nullptr, ShowingOf(request.look, fileName), request);
 }

@@ -35,8 +35,19 @@ std::string SignalText(int signal) {
     return text != nullptr ? text : "signal " + std::to_string(signal);
 }
 
-std::string Seconds(int ms) {
+std::string Seconds(int64_t ms) {
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// How often a call's CPU time is looked at while the host waits for its answer.
+constexpr int kCpuCheckMs = 100;
+
+// The CPU time a process has used (all its threads, those ended included), in milliseconds;
+// -1 when it cannot be read.
+int64_t CpuMs(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return -1;
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -69,7 +80,7 @@ void TSpiHelper::Spawn() {
         throw ESpiHelperFailure("Cannot start the Susie plug-in helper: " +
                                 std::string(std::strerror(error)));
     }
-    // A call that runs past its time is stopped by the host; the CPU limit only backs that up.
+    // A call that uses up its CPU time is stopped by the host; the helper's limit backs that up.
     const int cpuSeconds = options_.timeoutMs / 1000 + 2;
     std::vector<std::string> args{options_.helperProgram, "3",
                                   std::to_string(options_.addressSpaceBytes),
@@ -121,6 +132,11 @@ void TSpiHelper::Spawn() {
     close(pair[1]);
     close(out[1]);
     pid_ = pid;
+    // The helper's CPU time is what a call is limited by (a helper reading its picture while
+    // others run beside it takes longer, not more); a clock that cannot be had leaves the
+    // wall-clock backstop alone.
+    hasCpuClock_ = clock_getcpuclockid(pid, &cpuClock_) == 0;
+    callCpuStart_ = 0;
     socket_ = pair[0];
     output_.Attach(out[0], STDERR_FILENO);
 }
@@ -184,6 +200,7 @@ TSpiReply TSpiHelper::Call(TSpiRequest& request, int fdToSend) {
 TSpiReply TSpiHelper::Exchange(TSpiRequest& request, int fdToSend) {
     Start();
     output_.NewCall();
+    callCpuStart_ = hasCpuClock_ ? CpuMs(cpuClock_) : -1;
     request.sequence = ++sequence_;
     if (!SendSpiMessage(socket_, &request, sizeof(request), fdToSend)) {
         Fail(EndReason());
@@ -222,18 +239,24 @@ TSpiReply TSpiHelper::Exchange(TSpiRequest& request, int fdToSend) {
 
 void TSpiHelper::Receive(void* data, size_t size, int* fd) {
     *fd = -1;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+    const int64_t wallMs = SpiWallBackstopMs(options_.timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(wallMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            Fail("The Susie plug-in did not answer within " + Seconds(options_.timeoutMs) +
-                 " and was stopped");
+            Fail("The Susie plug-in did not answer within " + Seconds(wallMs) + " and was stopped");
+        }
+        const int64_t used = callCpuStart_ >= 0 ? CpuMs(cpuClock_) - callCpuStart_ : -1;
+        if (callCpuStart_ >= 0 && used > options_.timeoutMs) {
+            Fail("The Susie plug-in used more than " + Seconds(options_.timeoutMs) +
+                 " of CPU time and was stopped");
         }
         pollfd p[2] = {{socket_, POLLIN, 0}, {output_.Descriptor(), POLLIN, 0}};
-        const int ready = poll(p, output_.Descriptor() >= 0 ? 2 : 1, static_cast<int>(left));
+        const int wait = static_cast<int>(std::min<int64_t>(left, kCpuCheckMs));
+        const int ready = poll(p, output_.Descriptor() >= 0 ? 2 : 1, wait);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;  // the deadline check above decides
+        if (ready <= 0) continue;  // the limits above decide
         if (p[1].revents != 0) output_.Drain();
         if (p[0].revents != 0) break;
     }

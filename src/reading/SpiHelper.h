@@ -8,6 +8,7 @@
 // a process group of its own, so that neither the end of a reader thread nor a terminal's Ctrl+C
 // to the program ends one.
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <span>
@@ -21,6 +22,11 @@
 #include "reading/SpiSpawner.h"
 
 namespace zorvik {
+
+// The wall-clock time a helper's call may take at most, given its CPU-time limit: a backstop for
+// a plug-in that sleeps or waits without using CPU time, generous so that a call that waits for
+// its share of the processors is stopped by its CPU time, never by this.
+inline int64_t SpiWallBackstopMs(int cpuLimitMs) { return int64_t{cpuLimitMs} * 6; }
 
 // The helper failed a call: it crashed, was stopped by its limits or its sandbox, or did not
 // answer in time. The message is the reason for the user.
@@ -74,8 +80,11 @@ private:
     std::vector<std::string> paths_;
     std::vector<uint8_t> expectedFlags_;
     TSpiSpawner& spawner_;
-    pid_t pid_ = -1;       // the worker, which runs the plug-ins
-    pid_t relayPid_ = -1;  // the relay, which holds the other end of the socket
+    pid_t pid_ = -1;        // the worker, which runs the plug-ins
+    pid_t relayPid_ = -1;   // the relay, which holds the other end of the socket
+    clockid_t cpuClock_{};  // the worker's CPU time
+    bool hasCpuClock_ = false;
+    int64_t callCpuStart_ = -1;  // the worker's CPU time as the call began; -1: not known
     int socket_ = -1;
     TSpiHelperOutput output_;
     uint64_t sequence_ = 0;

@@ -66,13 +66,23 @@ enum class TSpiOp : uint32_t {
     PluginInfo = 1,  // GetPluginInfo(number, buffer) of one plug-in
     FindReader = 2,  // IsSupported of every plug-in in order until one accepts
     Read = 3,        // GetPictureInfo and GetPicture of one plug-in, with the tries at 0 and 128
+    // GetPictureInfo alone (its tries at 0 and 128): the declared size, which the host checks
+    // against its memory limit and budget before it asks for the picture with a Read whose
+    // number is kPictureOnly.
+    PictureInfo = 4,
 };
+
+// TSpiRequest::number of a Read after a PictureInfo: GetPicture alone, whose answer must have
+// the size that PictureInfo reported (given in the request's infoWidth and infoHeight).
+inline constexpr int32_t kPictureOnly = 1;
 
 struct TSpiRequest {
     uint64_t sequence;  // set by the host, never 0; the reply carries it back
     TSpiOp op;
-    int32_t plugin;  // index into the plug-in files of the command line
-    int32_t number;  // PluginInfo: the information number
+    int32_t plugin;     // index into the plug-in files of the command line
+    int32_t number;     // PluginInfo: the information number; Read: 0 or kPictureOnly
+    int32_t infoWidth;  // Read with kPictureOnly: the size PictureInfo reported
+    int32_t infoHeight;
     uint32_t nameLength;
     char infoBuffer[kInfoBufferSize];  // PluginInfo: the buffer as the host holds it
     uint8_t header[SPI_HEADER_BYTES];  // FindReader: the start of the file, zeros after its end
@@ -96,7 +106,7 @@ struct TSpiReply {
     uint64_t sequence;  // the request's, set by the relay
     int32_t result;     // PluginInfo: the plug-in's result; FindReader: accepting plug-in or -1
     TSpiReadStatus status;
-    int32_t haveInfo;  // Read: whether GetPictureInfo was called (and gave the size below)
+    int32_t haveInfo;  // Read, PictureInfo: whether GetPictureInfo was called (and gave the size)
     int32_t infoWidth;
     int32_t infoHeight;
     uint64_t infoBytes;                // Read: the BITMAPINFO block, first in the area

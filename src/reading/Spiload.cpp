@@ -108,10 +108,15 @@ using namespace spihelper;
 
 // A BMP file read by the host itself. No plug-in was asked about it, so an empty picture is
 // simply a failed read.
-std::unique_ptr<Bitmap> ReadBmpPicture(const std::string& fileName) {
+// need, when set, is told what the read needs before the picture is made (BmpReader.h) and may
+// throw EPictureTooLarge, which goes on to the caller.
+std::unique_ptr<Bitmap> ReadBmpPicture(const std::string& fileName,
+                                       const std::function<void(int64_t)>& need = {}) {
     auto bitmap = std::make_unique<Bitmap>();
     try {
-        *bitmap = ReadBmpFile(fileName);
+        *bitmap = ReadBmpFile(fileName, need);
+    } catch (const EPictureTooLarge&) {
+        throw;
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -426,7 +431,7 @@ int TSpiload::FindReaderInHelper(const std::string& fileName, std::string& failu
 }
 
 std::unique_ptr<Bitmap> TSpiload::ReadInHelper(const std::string& fileName, int plugin,
-                                               std::string& failure) {
+                                               std::string& failure, const TSampling* request) {
     std::unique_ptr<Bitmap> result;
     const auto use = [&](TSpiHelper& helper, const TSpiReply& reply) {
         switch (reply.status) {
@@ -444,28 +449,72 @@ std::unique_ptr<Bitmap> TSpiload::ReadInHelper(const std::string& fileName, int 
                 break;
         }
     };
+    const int helperPlugin = helperIndex_.at(static_cast<size_t>(plugin));
+    // The declared size first, where the plug-in can tell it: checked and held before the
+    // plug-in allocates the picture.
+    const bool sizeFirst =
+        request != nullptr &&
+        (helloFlags_.at(static_cast<size_t>(helperPlugin)) & kHasPictureInfo) != 0;
     try {
         const auto picture = MakePictureRequest(TSpiOp::Read, fileName);
-        picture->request.plugin = helperIndex_.at(static_cast<size_t>(plugin));
-        CallHelper(picture->request, picture->Fd(), use);
+        picture->request.plugin = helperPlugin;
+        TSpiHelper& helper = AcquireHelper();
+        try {
+            if (sizeFirst) {
+                auto info = std::make_unique<TSpiRequest>(picture->request);
+                info->op = TSpiOp::PictureInfo;
+                const TSpiReply sized = helper.Call(*info, picture->Fd());
+                if (sized.status != TSpiReadStatus::Ok) {
+                    use(helper, sized);
+                    ReleaseHelper(helper);
+                    return nullptr;
+                }
+                if (sized.haveInfo != 0) {
+                    request->Need(PluginPictureBytes(sized.infoWidth, sized.infoHeight));
+                    picture->request.number = kPictureOnly;
+                    picture->request.infoWidth = sized.infoWidth;
+                    picture->request.infoHeight = sized.infoHeight;
+                }
+            }
+            // The helper stays this caller's while its answer is used: its transfer area is
+            // reused by its next call.
+            use(helper, helper.Call(picture->request, picture->Fd()));
+            ReleaseHelper(helper);
+        } catch (...) {
+            ReleaseHelper(helper);
+            throw;
+        }
+        // Without a declared size the picture is checked and held as it came.
+        if (result != nullptr && request != nullptr && picture->request.number != kPictureOnly)
+            request->Need(static_cast<int64_t>(result->ByteSize()));
     } catch (const ESpiHelperFailure& e) {
+        failure = e.what();
+        result.reset();
+    } catch (const EPictureTooLarge& e) {
         failure = e.what();
         result.reset();
     }
     return result;
 }
 
-bool TSpiload::ReadPicture() {
+bool TSpiload::ReadPicture() { return ReadChecked({}); }
+
+bool TSpiload::ReadChecked(const std::function<void(int64_t bytes)>& need) {
     FResultBitmap.reset();
     FHelperFailure.clear();
-    if (FExt == ".BMP") return ReadBmp();
+    if (FExt == ".BMP") {
+        FResultBitmap = ReadBmpPicture(FFileName, need);
+        return FResultBitmap != nullptr;
+    }
     // A probe that found no reader leaves nothing to call.
     if (FChosen == nullptr) return false;
     if (!options_.inProcess) {
         FResultBitmap = ReadInHelper(FFileName, HelperIndex(FChosen), FHelperFailure);
         return FResultBitmap != nullptr;
     }
-    return ReadThroughPlugin();
+    if (!need) return ReadThroughPlugin();
+    return ReadThroughPlugin(
+        [&need](int width, int height) { need(PluginPictureBytes(width, height)); });
 }
 
 int TSpiload::HelperIndex(const TSpi_plugin* plugin) const {
@@ -475,28 +524,47 @@ int TSpiload::HelperIndex(const TSpi_plugin* plugin) const {
     return -1;
 }
 
-bool TSpiload::ReadBmp() {
-    FResultBitmap = ReadBmpPicture(FFileName);
-    return FResultBitmap != nullptr;
-}
-
 void TSpiload::ReadFile(const std::string& fileName, std::unique_ptr<Bitmap>& picture,
-                        std::string& reason) {
+                        std::string& reason, const TSampling* request) {
     picture.reset();
     if (options_.inProcess) {
-        const std::lock_guard lock(readLock_);
-        if (!Probe(fileName)) {
-            reason = kNotAccepted;
-        } else if (!ReadPicture() || ResultBitmap() == nullptr) {
-            reason = Ext() == ".BMP" ? kBmpFailed : kPluginFailed;
-        } else {
-            picture = TakeResultBitmap();
+        // Checked against the limit under the lock, held (which may wait) after it.
+        const auto check = [request](int64_t bytes) {
+            if (request != nullptr) request->CheckNeed(bytes);
+        };
+        try {
+            const std::lock_guard lock(readLock_);
+            if (!Probe(fileName)) {
+                reason = kNotAccepted;
+            } else if (!ReadChecked(check) || ResultBitmap() == nullptr) {
+                reason = Ext() == ".BMP" ? kBmpFailed : kPluginFailed;
+            } else {
+                picture = TakeResultBitmap();
+            }
+        } catch (const EPictureTooLarge& e) {
+            reason = e.what();
+            FResultBitmap.reset();
+        }
+        if (picture != nullptr && request != nullptr) {
+            try {
+                request->Need(static_cast<int64_t>(picture->ByteSize()));
+            } catch (const EPictureTooLarge& e) {
+                reason = e.what();
+                picture.reset();
+            }
         }
         return;
     }
     // The same steps as Probe and ReadPicture, on this caller's own helper.
     if (AsciiUpper(ExtractFileExt(fileName)) == ".BMP") {
-        picture = ReadBmpPicture(fileName);
+        try {
+            picture = request != nullptr
+                          ? ReadBmpPicture(fileName, [request](int64_t b) { request->Need(b); })
+                          : ReadBmpPicture(fileName);
+        } catch (const EPictureTooLarge& e) {
+            reason = e.what();
+            return;
+        }
         if (picture == nullptr) reason = kBmpFailed;
         return;
     }
@@ -506,33 +574,44 @@ void TSpiload::ReadFile(const std::string& fileName, std::unique_ptr<Bitmap>& pi
         reason = failure.empty() ? kNotAccepted : failure;
         return;
     }
-    picture = ReadInHelper(fileName, found, failure);
+    picture = ReadInHelper(fileName, found, failure, request);
     if (picture == nullptr) reason = failure.empty() ? kPluginFailed : failure;
 }
 
 TSpiPluginAnswer CallPluginRead(const TSpi_plugin& plugin, const char* name) {
     TSpiPluginAnswer answer;
+    CallPluginInfo(plugin, name, answer);
+    if (answer.result != TSpiPluginAnswer::Ok) return answer;
+    CallPluginPicture(plugin, name, answer);
+    return answer;
+}
+
+int64_t PluginPictureBytes(int width, int height) {
+    return int64_t{std::max(width, 0)} * std::max(height, 0) * 8;
+}
+
+void CallPluginInfo(const TSpi_plugin& plugin, const char* name, TSpiPluginAnswer& answer) {
     // Without GetPictureInfo the header of GetPicture's answer is the only size there is.
-    if (plugin.GetPictureInfo != nullptr) {
-        SpiPictureInfo info{};
-        if (plugin.GetPictureInfo(name, 0, SPI_INPUT_FILE, &info) != SPI_OK) {
-            info = SpiPictureInfo{};
-            if (plugin.GetPictureInfo(name, kRetryOffset, SPI_INPUT_FILE, &info) != SPI_OK) {
-                answer.result = TSpiPluginAnswer::PictureInfoFailed;
-                return answer;
-            }
-        }
-        SpiMallocBlock text(info.hInfo);
-        answer.infoWidth = info.width;
-        answer.infoHeight = info.height;
-        answer.haveInfo = true;
-        if (info.width <= 0 || info.height <= 0 ||
-            int64_t{info.width} * int64_t{info.height} > kMaxPixels) {
-            answer.result = TSpiPluginAnswer::SizeRefused;
-            return answer;
+    if (plugin.GetPictureInfo == nullptr) return;
+    SpiPictureInfo info{};
+    if (plugin.GetPictureInfo(name, 0, SPI_INPUT_FILE, &info) != SPI_OK) {
+        info = SpiPictureInfo{};
+        if (plugin.GetPictureInfo(name, kRetryOffset, SPI_INPUT_FILE, &info) != SPI_OK) {
+            answer.result = TSpiPluginAnswer::PictureInfoFailed;
+            return;
         }
     }
+    SpiMallocBlock text(info.hInfo);
+    answer.infoWidth = info.width;
+    answer.infoHeight = info.height;
+    answer.haveInfo = true;
+    if (info.width <= 0 || info.height <= 0 ||
+        int64_t{info.width} * int64_t{info.height} > kMaxPixels) {
+        answer.result = TSpiPluginAnswer::SizeRefused;
+    }
+}
 
+void CallPluginPicture(const TSpi_plugin& plugin, const char* name, TSpiPluginAnswer& answer) {
     void* infoHandle = nullptr;
     void* bitsHandle = nullptr;
     if (plugin.GetPicture(name, 0, SPI_INPUT_FILE, &infoHandle, &bitsHandle, nullptr, 0) !=
@@ -543,18 +622,21 @@ TSpiPluginAnswer CallPluginRead(const TSpi_plugin& plugin, const char* name) {
         if (plugin.GetPicture(name, kRetryOffset, SPI_INPUT_FILE, &infoHandle, &bitsHandle, nullptr,
                               0) != SPI_OK) {
             answer.result = TSpiPluginAnswer::PictureFailed;
-            return answer;
+            return;
         }
     }
     answer.info.reset(infoHandle);
     answer.bits.reset(bitsHandle);
     answer.result = infoHandle == nullptr || bitsHandle == nullptr ? TSpiPluginAnswer::NoBlocks
                                                                    : TSpiPluginAnswer::Ok;
-    return answer;
 }
 
-bool TSpiload::ReadThroughPlugin() {
-    const TSpiPluginAnswer answer = CallPluginRead(*FChosen, FFileName.c_str());
+bool TSpiload::ReadThroughPlugin(const std::function<void(int width, int height)>& sized) {
+    TSpiPluginAnswer answer;
+    CallPluginInfo(*FChosen, FFileName.c_str(), answer);
+    if (answer.result != TSpiPluginAnswer::Ok) return false;
+    if (answer.haveInfo && sized) sized(answer.infoWidth, answer.infoHeight);
+    CallPluginPicture(*FChosen, FFileName.c_str(), answer);
     if (answer.result != TSpiPluginAnswer::Ok) return false;
     std::unique_ptr<Bitmap> result = PluginDibToBitmap(answer.info.get(), answer.bits.get(),
                                                        answer.haveInfo ? answer.infoWidth : 0,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/Sampling.h"
 #include "platform/StringList.h"
 #include "reading/SpiHelperProtocol.h"
 #include "reading/SpiHostOptions.h"
@@ -101,13 +102,23 @@ public:
     // at once: in process it holds ReadLock; in helper mode each caller has a helper of its own
     // and the members of the designed interface are not touched. On failure picture is null
     // and reason tells why.
+    // With request: the memory the picture needs (PluginPictureBytes of the size GetPictureInfo
+    // declares, or a BMP file's) is checked against request's limit before the picture is made
+    // (over it, the read fails with the reason) and held (TSampling::Need; in helper mode before
+    // GetPicture, so a picture larger than the budget waits for its turn; in process, where
+    // waiting under ReadLock would stop every other read, once the read is done). A plug-in
+    // without GetPictureInfo is checked by the picture it made.
     void ReadFile(const std::string& fileName, std::unique_ptr<Bitmap>& picture,
-                  std::string& reason);
+                  std::string& reason, const TSampling* request = nullptr);
 
 private:
     bool FindReader();
-    bool ReadBmp();
-    bool ReadThroughPlugin();
+    // ReadPicture, need told what the picture needs before it is made (a BMP file's, or
+    // PluginPictureBytes of the declared size); need may throw to refuse it.
+    bool ReadChecked(const std::function<void(int64_t bytes)>& need);
+    // sized, when set, is told the declared size after GetPictureInfo and may throw to refuse
+    // the picture before GetPicture.
+    bool ReadThroughPlugin(const std::function<void(int width, int height)>& sized = {});
     void LoadInHelper(const std::vector<std::string>& paths);
     // Helper mode: the position in Plugins of the plug-in that accepts the file, -1 when none
     // does; failure tells why when the helper was the cause.
@@ -115,7 +126,7 @@ private:
     // Helper mode: the picture read by the plug-in at position plugin of Plugins; null on
     // failure, failure telling why when the helper was the cause.
     std::unique_ptr<Bitmap> ReadInHelper(const std::string& fileName, int plugin,
-                                         std::string& failure);
+                                         std::string& failure, const TSampling* request = nullptr);
     // One call on a helper of the pool (started when needed). Throws ESpiHelperFailure.
     spihelper::TSpiReply CallHelper(spihelper::TSpiRequest& request, int fd);
     // The same, with the answer used while the helper is still this caller's.
@@ -170,6 +181,15 @@ struct TSpiPluginAnswer {
     SpiMallocBlock bits;  // the pixel rows
 };
 TSpiPluginAnswer CallPluginRead(const TSpi_plugin& plugin, const char* name);
+// The two halves of CallPluginRead: GetPictureInfo into answer (nothing when the plug-in lacks
+// it; result PictureInfoFailed or SizeRefused when it fails or reports no picture's size), then
+// GetPicture into answer.
+void CallPluginInfo(const TSpi_plugin& plugin, const char* name, TSpiPluginAnswer& answer);
+void CallPluginPicture(const TSpi_plugin& plugin, const char* name, TSpiPluginAnswer& answer);
+
+// The memory a plug-in's picture of this declared size needs in the program: its blocks (at
+// most 32 bits a pixel) and the bitmap made from them, at most as large again.
+int64_t PluginPictureBytes(int width, int height);
 
 // Turns the two blocks of a plug-in's GetPicture answer (a BITMAPINFO and the pixel rows, both
 // from malloc) into a bitmap, reading no further into either than malloc_usable_size allows.

@@ -115,7 +115,16 @@ int AnswerRead(const Plugins& plugins, TransferArea& area, TSpiRequest& request,
         reply.status = TSpiReadStatus::PictureFailed;
         return -1;
     }
-    const TSpiPluginAnswer answer = CallPluginRead(*plugin, request.name);
+    TSpiPluginAnswer answer;
+    if (request.number == kPictureOnly) {
+        // The host asked for the size first and checked it: GetPictureInfo is not called again.
+        answer.haveInfo = true;
+        answer.infoWidth = request.infoWidth;
+        answer.infoHeight = request.infoHeight;
+        CallPluginPicture(*plugin, request.name, answer);
+    } else {
+        answer = CallPluginRead(*plugin, request.name);
+    }
     reply.haveInfo = answer.haveInfo ? 1 : 0;
     reply.infoWidth = answer.infoWidth;
     reply.infoHeight = answer.infoHeight;
@@ -138,6 +147,23 @@ int AnswerRead(const Plugins& plugins, TransferArea& area, TSpiRequest& request,
     const int fd = BlocksToArea(area, answer.info.get(), answer.bits.get(), reply);
     reply.status = fd >= -1 ? TSpiReadStatus::Ok : TSpiReadStatus::HelperError;
     return fd >= 0 ? fd : -1;
+}
+
+// GetPictureInfo alone: the size the host checks before it asks for the picture.
+void AnswerPictureInfo(const Plugins& plugins, TSpiRequest& request, TSpiReply& reply) {
+    const TSpi_plugin* plugin = PluginAt(plugins, request.plugin);
+    if (plugin == nullptr) {
+        reply.status = TSpiReadStatus::PictureFailed;
+        return;
+    }
+    TSpiPluginAnswer answer;
+    CallPluginInfo(*plugin, request.name, answer);
+    reply.haveInfo = answer.haveInfo ? 1 : 0;
+    reply.infoWidth = answer.infoWidth;
+    reply.infoHeight = answer.infoHeight;
+    if (answer.result == TSpiPluginAnswer::PictureInfoFailed)
+        reply.status = TSpiReadStatus::PictureInfoFailed;
+    if (answer.result == TSpiPluginAnswer::SizeRefused) reply.status = TSpiReadStatus::SizeRefused;
 }
 
 // Opens a plug-in file for the loader to be served later; -1 when it is no readable regular file.
@@ -192,6 +218,9 @@ void Serve(int socket, int cpuSeconds, const Plugins& plugins) {
                     break;
                 case TSpiOp::Read:
                     answerFd = AnswerRead(plugins, area, *request, reply);
+                    break;
+                case TSpiOp::PictureInfo:
+                    AnswerPictureInfo(plugins, *request, reply);
                     break;
             }
         } catch (...) {

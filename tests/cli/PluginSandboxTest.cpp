@@ -40,7 +40,8 @@ TEST(CliPluginSandbox, MisbehavingPluginsFailTheirPicturesAndTheRunGoesOn) {
     EXPECT_EQ(r.err, "zorvik-cli: " + crash +
                          ": The Susie plug-in crashed (Segmentation fault)\n"
                          "zorvik-cli: " +
-                         hang + ": The Susie plug-in did not answer within 1 s and was stopped\n");
+                         hang +
+                         ": The Susie plug-in used more than 1 s of CPU time and was stopped\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("out/S-00000.jpg"))) << r.out;
 
     const test::CliResult decoded =

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "gui/UpDown.h"
 #include "sheets/SheetLayout.h"
 #include "platform/TextRenderer.h"
+#include "support/JpegFixtures.h"
 #include "support/PictureBytes.h"
 #include "support/PictureTagBytes.h"
 
@@ -561,6 +564,51 @@ TEST_F(DailyUseTest, FreshClipboardTextIsAddedAtOnceAndWhole) {
     QTest::mouseClick(m->ClipBoardButton, Qt::LeftButton);
     EXPECT_EQ(m->FList.Items(), (StringList{spaced, arabic, encoded}));
     EXPECT_EQ(m->StatusBar1->currentMessage(), "1 files add");
+}
+
+// The preview reads its picture off the GUI thread: while a slow picture (a JPEG of many scans)
+// is read the event loop keeps running, and Escape or closing the window cancels the read,
+// leaving the thumbnail as it was; the window closes once the read has ended.
+TEST_F(DailyUseTest, ThePreviewReadsOffTheGuiThreadAndCanBeCancelled) {
+    TempDir pics;
+    test::WriteFileBytes(pics.File("a.png"), test::SolidPng(40, 30, 10, 20, 30));
+    test::WriteFileBytes(pics.File("b.jpg"), test::ManyScanJpeg(4096, 500));
+    m->WMDropFiles({pics.File("a.png"), pics.File("b.jpg")});
+    const auto showSlow = [&] {
+        m->FList.SetItemIndex(0);
+        m->SyncListBox();
+        m->ListBox1Click();
+        ASSERT_EQ(gui.Thumb->Picture().Width(), 40);
+        m->FList.SetItemIndex(1);
+        m->SyncListBox();
+    };
+    const auto escape = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m, &key);
+    };
+    const auto close = [&] {
+        QCloseEvent event;
+        QApplication::sendEvent(m, &event);
+    };
+    for (const auto& cancel : {std::function<void()>(escape), std::function<void()>(close)}) {
+        showSlow();
+        bool answered = false;
+        QTimer::singleShot(0, m, [&] {
+            answered = true;
+            cancel();
+        });
+        m->ListBox1Click();
+        EXPECT_TRUE(answered) << "no event was handled while the picture was read";
+        EXPECT_EQ(gui.Thumb->Picture().Width(), 40) << "the cancelled read replaced the picture";
+    }
+    // The close asked for during the read comes once it has ended.
+    QApplication::processEvents();
+    EXPECT_FALSE(m->isVisible());
+    // Left alone, the read gives its picture.
+    m->show();
+    showSlow();
+    m->ListBox1Click();
+    EXPECT_EQ(gui.Thumb->Picture().Width(), 4096);
 }
 
 }  // namespace

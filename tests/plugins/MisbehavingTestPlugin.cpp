@@ -331,6 +331,18 @@ SPI_EXPORT int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void
         nanosleep(&pause, nullptr);
         word = "ok";
     }
+    if (word == "nap") {
+        // Longer than a call's CPU time, using none of it.
+        const timespec pause{1, 500'000'000};
+        nanosleep(&pause, nullptr);
+        word = "ok";
+    }
+    if (word == "sleep") {
+        for (;;) {
+            const timespec pause{60, 0};
+            nanosleep(&pause, nullptr);
+        }
+    }
     if (word == "ok") {
         return bytes.size() > 9 ? Picture(static_cast<uint8_t>(bytes[8]), pHBInfo, pHBm)
                                 : SPI_BROKEN_DATA;

@@ -85,8 +85,12 @@ TEST_F(SpiloadSandbox, EachMisbehaviourFailsOneReadWithItsReasonAndTheNextPictur
         {"segfault", "The Susie plug-in crashed (Segmentation fault)"},
         {"abort", "The Susie plug-in crashed (Aborted)"},
         {"throw", "The Susie plug-in threw an exception"},
-        {"loop", "The Susie plug-in did not answer within 1 s and was stopped"},
-        {"probe-loop", "The Susie plug-in did not answer within 1 s and was stopped"},
+        // A call is limited by the CPU time it uses; one that waits is stopped only by the
+        // far longer wall-clock backstop, and one that waits less gives its picture.
+        {"loop", "The Susie plug-in used more than 1 s of CPU time and was stopped"},
+        {"probe-loop", "The Susie plug-in used more than 1 s of CPU time and was stopped"},
+        {"sleep", "The Susie plug-in did not answer within 6 s and was stopped"},
+        {"nap", ""},
         {"allocate", failed},
         {"garbage", "The Susie plug-in crashed (Segmentation fault)"},
         {"open-file", failed + "; its sandbox refused opening /etc/passwd"},
@@ -103,7 +107,7 @@ TEST_F(SpiloadSandbox, EachMisbehaviourFailsOneReadWithItsReasonAndTheNextPictur
 #endif
         Bitmap target(3, 3);
         EXPECT_EQ(Read(Picture("bad.bad", c.word), target), c.reason);
-        EXPECT_TRUE(target.Empty());
+        EXPECT_EQ(target.Empty(), !c.reason.empty());
 
         const std::string good = Picture("good.bad", "ok", static_cast<char>(0x40));
         ASSERT_EQ(Read(good, target), "");
@@ -119,7 +123,8 @@ TEST_F(SpiloadSandbox, ProbeAndReadPictureReportTheHelperFailure) {
     EXPECT_FALSE(spi_->ReadPicture());
     EXPECT_EQ(spi_->HelperFailure(), "The Susie plug-in crashed (Segmentation fault)");
     EXPECT_FALSE(spi_->Probe(Picture("b.bad", "probe-loop")));
-    EXPECT_EQ(spi_->HelperFailure(), "The Susie plug-in did not answer within 1 s and was stopped");
+    EXPECT_EQ(spi_->HelperFailure(),
+              "The Susie plug-in used more than 1 s of CPU time and was stopped");
     ASSERT_TRUE(spi_->Probe(Picture("c.bad", "ok")));
     EXPECT_TRUE(spi_->ReadPicture());
     EXPECT_EQ(spi_->HelperFailure(), "");

@@ -616,5 +616,47 @@ TEST(SpiloadLoadPicture, PluginWorldReadsOnlyThroughThePlugins) {
     }
 }
 
+// The memory a plug-in's picture needs is worked out from the size GetPictureInfo declares and
+// checked before GetPicture is called: over the limit the read fails with the reason and the
+// plug-in is never asked for the picture; within it, the budget is told the need first, then the
+// picture is read.
+TEST_F(SpiloadRead, APicturesMemoryIsCheckedAgainstTheLimitBeforeGetPicture) {
+    const std::string folder = Load({{"a.spi", "ppm_plain"}});
+    struct Case {
+        const char* name;
+        int64_t maxBytes;
+        std::string reason;  // empty: read
+        bool askedForPicture;
+    };
+    const Case cases[] = {
+        {"big.ppm", int64_t{1} << 20, "The picture needs 2 MiB, more than the limit of 1 MiB",
+         false},
+        {"fits.ppm", int64_t{2} << 20, "", true},
+        {"unlimited.ppm", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPluginLog(spi_, folder + "a.spi");
+        std::vector<int64_t> held;
+        TSampling request;
+        request.maxBytes = c.maxBytes;
+        request.hold = [&](int64_t bytes) { held.push_back(bytes); };
+        const TPictureRead read =
+            ReadPicture(WritePicture(c.name, MakePpm(400, 400)), &spi_, request);
+        EXPECT_EQ(read.failure, c.reason);
+        const std::string log = PluginLog(spi_, folder + "a.spi");
+        EXPECT_EQ(log.find("GetPicture(") != std::string::npos, c.askedForPicture) << log;
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(held.empty());
+            continue;
+        }
+        ASSERT_FALSE(held.empty());
+        // In a helper the declared size is held before the picture is made; in process, where
+        // waiting would hold up every other read, once it is made.
+        EXPECT_EQ(held.front(), test::TestHostOptions().inProcess ? int64_t{400} * 3 * 400
+                                                                  : PluginPictureBytes(400, 400));
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

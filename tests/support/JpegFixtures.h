@@ -130,4 +130,84 @@ inline JpegFrame ReadJpegFrame(const std::vector<uint8_t>& data) {
     throw std::runtime_error("no frame header");
 }
 
+// Writes bits most significant first, with a 0 stuffed after every 0xFF byte, as entropy-coded
+// JPEG data is written; the last byte is filled up with ones.
+class JpegBits {
+public:
+    void Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = static_cast<uint8_t>((byte_ << 1) | ((value >> i) & 1));
+            if (++filled_ == 8) Flush();
+        }
+    }
+    std::vector<uint8_t> Take() {
+        while (filled_ != 0) Put(1, 1);
+        return std::move(out_);
+    }
+
+private:
+    void Flush() {
+        out_.push_back(byte_);
+        if (byte_ == 0xFF) out_.push_back(0);
+        byte_ = 0;
+        filled_ = 0;
+    }
+    std::vector<uint8_t> out_;
+    uint8_t byte_ = 0;
+    int filled_ = 0;
+};
+
+inline void JpegSegment(std::vector<uint8_t>& out, uint8_t marker,
+                        const std::vector<uint8_t>& body) {
+    out.insert(out.end(), {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8),
+                           static_cast<uint8_t>(body.size() + 2)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// A grey size x size progressive JPEG of one flat colour whose one AC scan is repeated until
+// the file has scans scans: the DC scan codes each block in one bit, each AC scan the whole
+// picture in a few hundred bytes of end-of-band runs. Small files, a pass over the picture each.
+inline std::vector<uint8_t> ManyScanJpeg(int size, int scans) {
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8};
+    std::vector<uint8_t> dqt = {0};
+    dqt.resize(65, 1);
+    JpegSegment(jpeg, 0xDB, dqt);
+    JpegSegment(jpeg, 0xC2,
+                {8, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
+                 static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 1, 1, 0x11, 0});
+    // DC: one code "0" for a difference of 0. AC: "00" for an end-of-band run of 2^14 blocks and
+    // "01" for one of 2^7 (14 or 7 extra bits of 0 follow).
+    std::vector<uint8_t> dc = {0x00, 1};
+    dc.resize(1 + 16, 0);
+    dc.push_back(0x00);
+    JpegSegment(jpeg, 0xC4, dc);
+    std::vector<uint8_t> ac = {0x10, 0, 2};
+    ac.resize(1 + 16, 0);
+    ac.insert(ac.end(), {0xE0, 0x70});
+    JpegSegment(jpeg, 0xC4, ac);
+
+    const int64_t blocks = int64_t{size / 8} * (size / 8);
+    JpegSegment(jpeg, 0xDA, {1, 1, 0x00, 0, 0, 0x00});
+    JpegBits dcBits;
+    for (int64_t b = 0; b < blocks; ++b) dcBits.Put(0, 1);
+    const std::vector<uint8_t> dcData = dcBits.Take();
+    jpeg.insert(jpeg.end(), dcData.begin(), dcData.end());
+
+    JpegBits acBits;
+    // The sizes made here are multiples of 128, so their blocks are too.
+    for (int64_t left = blocks; left > 0;) {
+        const bool longRun = left >= (1 << 14);
+        acBits.Put(longRun ? 0 : 1, 2);
+        acBits.Put(0, longRun ? 14 : 7);
+        left -= longRun ? (1 << 14) : (1 << 7);
+    }
+    const std::vector<uint8_t> acData = acBits.Take();
+    for (int s = 1; s < scans; ++s) {
+        JpegSegment(jpeg, 0xDA, {1, 1, 0x00, 1, 63, 0x00});
+        jpeg.insert(jpeg.end(), acData.begin(), acData.end());
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
 }  // namespace zorvik::test

@@ -31,14 +31,14 @@ _zorvik_cli() {
             _zorvik_cli_reply -W "top bottom" -- "$cur"; return ;;
         --format)
             _zorvik_cli_reply -W "ppm png jpg" -- "$cur"; return ;;
-        --plugin-timeout|--jobs|--memory|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
+        --plugin-timeout|--max-picture-memory|--jobs|--memory|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
             return ;;
     esac
 
     local sheet="--home --size --grid --space --names --no-names --background --label-background
         --caption --caption-font --caption-color --caption-position --list --list0 --sort
         --recursive --hidden --no-config --plugins-in-process --plugins-in-helper --plugin-timeout
-        --smooth --nearest --elide-labels --no-elide-labels --overlay-labels
+        --max-picture-memory --smooth --nearest --elide-labels --no-elide-labels --overlay-labels
         --no-overlay-labels --jobs --memory --auto-orient
         --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help"
     case $verb in
@@ -58,12 +58,12 @@ _zorvik_cli() {
             fi ;;
         decode)
             if [[ $cur == -* ]]; then
-                _zorvik_cli_reply -W "--home --no-config --format --plugins-in-process --plugins-in-helper --plugin-timeout --auto-orient --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help" -- "$cur"
+                _zorvik_cli_reply -W "--home --no-config --format --plugins-in-process --plugins-in-helper --plugin-timeout --max-picture-memory --auto-orient --no-auto-orient --color-manage --no-color-manage --blend-alpha --no-blend-alpha --help" -- "$cur"
             else
                 _zorvik_cli_reply -f -- "$cur"
             fi ;;
         plugins)
-            _zorvik_cli_reply -W "--home --enable --disable --reset --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --help" -- "$cur" ;;
+            _zorvik_cli_reply -W "--home --enable --disable --reset --plugin-folder --plugins-in-process --plugins-in-helper --plugin-timeout --max-picture-memory --help" -- "$cur" ;;
     esac
 }
 complete -o filenames -F _zorvik_cli zorvik-cli
