@@ -4,8 +4,8 @@
 // folder and the default output folder, the settings file in the home folder (read once per run),
 // the reading world (built-in readers or Susie plug-ins, with the mask list and the start-up
 // status text) and the picture loader bound to that world.
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -157,8 +157,8 @@ void TMainForm::AddCommandLine(const StringList& names) {
     // A folder's files are matched against the whole list: in the world without configuration
     // that asks the installed plug-ins, which only names given on the command line cost.
     const StringList& masks = startup_.Masks();
-    const TAddResult result = AddCommandLineNames(FList, names, masks.empty() ? "" : masks[0],
-                                                  AutoCheckBox->isChecked());
+    const TAddResult result =
+        AddCommandLineNames(FList, names, masks.empty() ? "" : masks[0], AutoCheckBox->isChecked());
     ShowAddedNames(result);
 }
 
@@ -277,15 +277,15 @@ void TMainForm::ShowCurrentPicture() {
         const std::string name = FList.Item(FList.ItemIndex());
         TPictureRead read;
         const PictureLoader loader = Loader();
-        RunInBackground([&] { read = loader(name, shown); }, [&cancel] { cancel.Cancel(); },
-                        nullptr, [this, &closeAsked](const QObject* window) {
-                            // The main window asked to close closes once the read has ended;
-                            // another window's close only cancels the read.
-                            if (window == this ||
-                                window == static_cast<const QObject*>(windowHandle())) {
-                                closeAsked = true;
-                            }
-                        });
+        RunInBackground(
+            [&] { read = loader(name, shown); }, [&cancel] { cancel.Cancel(); }, nullptr,
+            [this, &closeAsked](const QObject* window) {
+                // The main window asked to close closes once the read has ended;
+                // another window's close only cancels the read.
+                if (window == this || window == static_cast<const QObject*>(windowHandle())) {
+                    closeAsked = true;
+                }
+            });
         if (closeAsked) {
             QTimer::singleShot(0, this, [this] { close(); });
             return;

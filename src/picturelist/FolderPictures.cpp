@@ -93,8 +93,7 @@ std::string FolderPictures(const std::string& folder, std::string_view masks,
                            const TFolderWalk& walk, StringList& pictures) {
     const std::string kept(masks);
     return FolderPictures(
-        folder, [&kept](std::string_view name) { return MatchesMask(name, kept); }, walk,
-        pictures);
+        folder, [&kept](std::string_view name) { return MatchesMask(name, kept); }, walk, pictures);
 }
 
 std::string FolderPictures(const std::string& folder,
