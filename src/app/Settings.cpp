@@ -30,6 +30,8 @@ constexpr std::string_view kColorManageKey = "colormanage";
 constexpr std::string_view kBlendAlphaKey = "blendalpha";
 constexpr std::string_view kElideLabelsKey = "elidelabels";
 constexpr std::string_view kOverlayLabelsKey = "overlaylabels";
+constexpr std::string_view kWidthKey = "width";
+constexpr std::string_view kHeightKey = "height";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -110,6 +112,11 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     if (!options.blendAlpha) lines.push_back(std::string(kBlendAlphaKey) + "=0");
     if (!options.elideLabels) lines.push_back(std::string(kElideLabelsKey) + "=0");
     if (options.overlayLabels) lines.push_back(std::string(kOverlayLabelsKey) + "=1");
+    // A size outside the list: line 6 keeps the list's entry for readers that know no other.
+    if (options.HasCustomSize()) {
+        lines.push_back(std::string(kWidthKey) + "=" + std::to_string(options.customWidth));
+        lines.push_back(std::string(kHeightKey) + "=" + std::to_string(options.customHeight));
+    }
     return lines;
 }
 
@@ -158,6 +165,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     if (count <= 18) return;
     options.makeHtml = number(17) != 0;
     // key=value lines after the marker; unknown keys are left for newer versions.
+    int width = 0, height = 0;
     for (size_t i = kSettingsLineCount; i < count; ++i) {
         const std::string_view line = lines[i];
         const size_t equals = line.find('=');
@@ -171,7 +179,13 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kBlendAlphaKey) options.blendAlpha = on;
         if (key == kElideLabelsKey) options.elideLabels = on;
         if (key == kOverlayLabelsKey) options.overlayLabels = on;
+        if (key == kWidthKey) width = ParseIntOrZero(line.substr(equals + 1));
+        if (key == kHeightKey) height = ParseIntOrZero(line.substr(equals + 1));
     }
+    // A custom size needs both lines and a size a sheet can have; else the list's entry holds.
+    const bool customOk = CustomSheetSizeProblem(width, height).empty();
+    options.customWidth = customOk ? width : 0;
+    options.customHeight = customOk ? height : 0;
 }
 
 StringList ReadSettingsLines(const std::string& homeFolder, std::string* problem) {

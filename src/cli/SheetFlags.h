@@ -22,8 +22,10 @@ class Option;
 
 namespace zorvik::cli {
 
-// "640x480" or "640 x 480": the index of that sheet size. Throws UsageError.
-int ParseSheetSize(const std::string& text);
+// "640x480" or "640 x 480" onto options: a size of the list selects its entry (no custom size),
+// any other size within CustomSheetSizeProblem's bounds becomes the custom size. Throws
+// UsageError.
+void ParseSheetSize(const std::string& text, TSheetOptions& options);
 // "8x6": columns and rows, each 2..16. Throws UsageError.
 void ParseGrid(const std::string& text, int& divX, int& divY);
 // ParseColor of CliCommon; throws UsageError naming the flag when malformed.

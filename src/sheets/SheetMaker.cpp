@@ -72,7 +72,11 @@ void TSheetMaker::StartFeed(int first, int last) {
     settings.smooth = options_.smooth;
     settings.look = PictureLook(options_);
     settings.jobs = DecodeJobs(options_.jobs);
-    settings.budget = int64_t{std::max(options_.memoryMiB, 1)} << 20;
+    // The sheet bitmap and its encoded copy come out of the same budget: a large sheet leaves
+    // less for the pictures read ahead (the picture the drawing needs next is always read).
+    const int64_t sheetBytes = int64_t{options_.SheetWidth()} * options_.SheetHeight() * 3 * 2;
+    settings.budget =
+        std::max<int64_t>((int64_t{std::max(options_.memoryMiB, 1)} << 20) - sheetBytes, 0);
     feed_ = std::make_unique<TPictureFeed>(pictures_, first, last, loader_, std::move(settings));
 }
 
