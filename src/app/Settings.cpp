@@ -32,6 +32,7 @@ constexpr std::string_view kElideLabelsKey = "elidelabels";
 constexpr std::string_view kOverlayLabelsKey = "overlaylabels";
 constexpr std::string_view kWidthKey = "width";
 constexpr std::string_view kHeightKey = "height";
+constexpr std::string_view kFormatKey = "format";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -117,6 +118,7 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
         lines.push_back(std::string(kWidthKey) + "=" + std::to_string(options.customWidth));
         lines.push_back(std::string(kHeightKey) + "=" + std::to_string(options.customHeight));
     }
+    if (options.sheetFormat == TSheetFormat::Png) lines.push_back(std::string(kFormatKey) + "=png");
     return lines;
 }
 
@@ -181,6 +183,10 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kOverlayLabelsKey) options.overlayLabels = on;
         if (key == kWidthKey) width = ParseIntOrZero(line.substr(equals + 1));
         if (key == kHeightKey) height = ParseIntOrZero(line.substr(equals + 1));
+        if (key == kFormatKey) {
+            const std::string_view value = line.substr(equals + 1);
+            options.sheetFormat = value == "png" ? TSheetFormat::Png : TSheetFormat::Jpeg;
+        }
     }
     // A custom size needs both lines and a size a sheet can have; else the list's entry holds.
     const bool customOk = CustomSheetSizeProblem(width, height).empty();

@@ -65,6 +65,13 @@ void ParseSheetSize(const std::string& text, TSheetOptions& options) {
     options.customHeight = static_cast<int>(h);
 }
 
+TSheetFormat ParseSheetFormat(const std::string& text) {
+    const std::string t = AsciiLower(text);
+    if (t == "jpg" || t == "jpeg") return TSheetFormat::Jpeg;
+    if (t == "png") return TSheetFormat::Png;
+    throw UsageError("--format must be jpg or png, not \"" + text + "\"");
+}
+
 void ParseGrid(const std::string& text, int& divX, int& divY) {
     long long x = 0, y = 0;
     if (!SplitPair(text, x, y) || x < kMinDiv || x > kMaxDiv || y < kMinDiv || y > kMaxDiv) {
@@ -214,6 +221,10 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--out", out_, "Output folder")->type_name("DIR");
     AddSwitch(command, "--html", "--no-html", "Write an HTML page per sheet", "Write no HTML pages",
               html_);
+    command
+        .add_option("--format", format_,
+                    "File format of the sheets: jpg (the default) or png (lossless, tagged sRGB)")
+        ->type_name("jpg|png");
     command.add_option("--quality", quality_, "JPEG quality, 1..100")->type_name("N");
     AddSwitch(command, "--gray", "--color", "Write greyscale JPEG files", "Write colour JPEG files",
               gray_);
@@ -258,6 +269,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!quality_.empty())
         o.jpegQuality = ParseIntOrUsageError(quality_, kMinQuality, kMaxQuality, "--quality");
     if (const auto v = gray_.Value()) o.grayScale = *v;
+    if (!format_.empty()) o.sheetFormat = ParseSheetFormat(format_);
     return o;
 }
 

@@ -26,6 +26,8 @@ namespace zorvik::cli {
 // any other size within CustomSheetSizeProblem's bounds becomes the custom size. Throws
 // UsageError.
 void ParseSheetSize(const std::string& text, TSheetOptions& options);
+// "jpg" (or "jpeg") or "png". Throws UsageError.
+TSheetFormat ParseSheetFormat(const std::string& text);
 // "8x6": columns and rows, each 2..16. Throws UsageError.
 void ParseGrid(const std::string& text, int& divX, int& divY);
 // ParseColor of CliCommon; throws UsageError naming the flag when malformed.
@@ -77,9 +79,9 @@ public:
     TPictureArgs Pictures(const StringList& names, std::string_view masks) const;
 
 private:
-    std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
-        caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
-        memory_;
+    std::string home_, size_, format_, grid_, space_, prefix_, out_, quality_, background_,
+        labelBackground_, caption_, captionFont_, captionColor_, captionPosition_, list_, list0_,
+        sort_, jobs_, memory_;
     bool recursive_ = false;
     bool hidden_ = false;
     TPluginFlags plugins_;

@@ -15,6 +15,7 @@
 #include "sheets/HtmlPage.h"
 #include "sheets/JpegWriter.h"
 #include "sheets/OutputFileName.h"
+#include "sheets/PngEncoder.h"
 #include "sheets/SheetDrawing.h"
 #include "sheets/Utiils.h"
 
@@ -222,10 +223,13 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     if (write) WriteSheet(page, lastPage);
 }
 
-bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
+bool TSheetMaker::WriteSheetFile(std::string& name, std::string& reason) {
     std::vector<uint8_t> encoded;
+    const TSheetFormat format = options_.sheetFormat;
     const bool encodedOk =
-        EncodeSheetJpeg(sheet_, options_.jpegQuality, options_.grayScale, encoded);
+        format == TSheetFormat::Png
+            ? EncodeSheetPng(sheet_, encoded)
+            : EncodeSheetJpeg(sheet_, options_.jpegQuality, options_.grayScale, encoded);
     if (!encodedOk) reason = "the sheet could not be encoded";
     // A number this run has used, written or failed, is not handed out again: no sheet or page
     // of the run replaces another, and no page links to itself.
@@ -233,7 +237,8 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
         return usedNames_.contains(n) || SheetNameTaken(n);
     };
     for (;;) {
-        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml);
+        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml,
+                              format);
         usedNames_.insert(name);
         if (!encodedOk) return false;
         // Claimed, never replaced: another run writing into the same folder may have taken the
@@ -250,7 +255,7 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
 void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string& folder = options_.outputFolder;
     TSheetRecord sheet;
-    sheet.written = WriteSheetJpeg(sheet.fileName, sheet.reason);
+    sheet.written = WriteSheetFile(sheet.fileName, sheet.reason);
     if (sheet.written) sheet.reason.clear();
     const std::string line = DoneListLine(sheet.fileName, sheet.written);
     if (!sheet.written) {

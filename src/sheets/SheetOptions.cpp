@@ -12,6 +12,7 @@ void TSheetOptions::Clamp() {
         customWidth = 0;
         customHeight = 0;
     }
+    if (sheetFormat != TSheetFormat::Png) sheetFormat = TSheetFormat::Jpeg;
     divX = std::clamp(divX, kMinDiv, kMaxDiv);
     divY = std::clamp(divY, kMinDiv, kMaxDiv);
     space = std::clamp(space, kMinSpace, kMaxSpace);
@@ -45,6 +46,10 @@ std::string CustomSheetSizeProblem(long long width, long long height) {
                std::to_string(kMaxSheetPixels) + " pixels";
     }
     return "";
+}
+
+const char* SheetExtension(TSheetFormat format) {
+    return format == TSheetFormat::Png ? ".png" : ".jpg";
 }
 
 int TSheetOptions::SheetWidth() const {

@@ -41,6 +41,14 @@ inline constexpr long long kMaxSheetPixels = 1LL << 28;
 // Why a sheet of width x height cannot be made ("" when it can).
 std::string CustomSheetSizeProblem(long long width, long long height);
 
+// The file format the sheets are written in.
+enum class TSheetFormat { Jpeg, Png };
+
+// The extension of a sheet file of that format (".jpg", ".png").
+const char* SheetExtension(TSheetFormat format);
+// Every format, so that a sheet number is free only when no format's file takes it.
+inline constexpr std::array<TSheetFormat, 2> kSheetFormats{TSheetFormat::Jpeg, TSheetFormat::Png};
+
 inline constexpr int kMinDiv = 2;
 inline constexpr int kMaxDiv = 16;
 inline constexpr int kMinSpace = 0;
@@ -54,6 +62,7 @@ struct TSheetOptions {
     // the size list's entry then giving the size.
     int customWidth = 0;
     int customHeight = 0;
+    TSheetFormat sheetFormat = TSheetFormat::Jpeg;
     int divX = 8;              // columns, kMinDiv..kMaxDiv
     int divY = 6;              // rows, kMinDiv..kMaxDiv
     int space = 0;             // inset of each picture, kMinSpace..kMaxSpace

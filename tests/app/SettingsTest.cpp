@@ -566,21 +566,23 @@ TEST(SettingsFile, OverlaidLabelsAreWrittenOnlyWhenTurnedOn) {
     EXPECT_FALSE(fresh.overlayLabels);
 }
 
-// A custom sheet size follows the marker; the designed lines stay as they
+// A custom sheet size and the PNG format follow the marker; the designed lines stay as they
 // were, line 6 keeping the size list's entry.
-TEST(SettingsFile, CustomSizeFollowsTheMarkerAndRoundTrips) {
+TEST(SettingsFile, CustomSizeAndFormatFollowTheMarkerAndRoundTrip) {
     TSheetOptions options;
     options.outputFolder = "/home/u/";
     options.sizeIndex = 4;
     const StringList designed = SettingsLines(options, TSavedWindowState{});
     options.customWidth = 3507;
     options.customHeight = 241;
+    options.sheetFormat = TSheetFormat::Png;
     const StringList lines = SettingsLines(options, TSavedWindowState{});
-    ASSERT_EQ(lines.size(), 21u);
+    ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(StringList(lines.begin(), lines.begin() + 19), designed);
     EXPECT_EQ(lines[6], "4");
     EXPECT_EQ(lines[19], "width=3507");
     EXPECT_EQ(lines[20], "height=241");
+    EXPECT_EQ(lines[21], "format=png");
     TSheetOptions loaded;
     TSavedWindowState window;
     ApplySettingsLines(lines, loaded, window);
@@ -600,6 +602,7 @@ TEST(SettingsFile, CustomSizeFollowsTheMarkerAndRoundTrips) {
         ApplySettingsLines(file, o, window);
         EXPECT_FALSE(o.HasCustomSize()) << extra[0] << " " << extra[1];
         EXPECT_EQ(o.SheetWidth(), 1280) << extra[0] << " " << extra[1];
+        EXPECT_EQ(o.sheetFormat, TSheetFormat::Jpeg) << extra[0] << " " << extra[1];
     }
 }
 

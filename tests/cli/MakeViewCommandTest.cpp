@@ -78,6 +78,7 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--size", "320x239"},
         {"--size", "16385x16384"},
         {"--size", "700"},
+        {"--format", "gif"},
         {"--space", "4"},
         {"--quality", "0"},
         {"--quality", "101"},
@@ -106,7 +107,7 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
     EXPECT_EQ(s.FilesInOut(), 0u);
 }
 
-TEST(MakeCommand, AnySheetSize) {
+TEST(MakeCommand, AnySheetSizeInEitherFormat) {
     struct Case {
         StringList flags;
         std::string file;  // the one sheet written
@@ -114,9 +115,9 @@ TEST(MakeCommand, AnySheetSize) {
     };
     const Case cases[] = {
         {{"--size", "320x240"}, "THUMB-00000.jpg", 320, 240},
-        {{"--size", "321 x 243"}, "THUMB-00001.jpg", 321, 243},
-        {{"--size", "1600x1200"}, "THUMB-00002.jpg", 1600, 1200},
-        {{"--size", "999x777"}, "THUMB-00003.jpg", 999, 777},
+        {{"--size", "321 x 243", "--format", "png"}, "THUMB-00001.png", 321, 243},
+        {{"--size", "1600x1200", "--format", "PNG"}, "THUMB-00002.png", 1600, 1200},
+        {{"--size", "999x777", "--format", "jpg"}, "THUMB-00003.jpg", 999, 777},
     };
     CliFolder s;
     for (const Case& c : cases) {
