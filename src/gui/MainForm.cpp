@@ -607,6 +607,7 @@ void TMainForm::FormShow() {
     window.left = x();
     const std::string unread = startup_.ReadSettings(options, window);
     ApplyOptions(options);
+    cliOnlyOptions_ = options;
     // A file that is there but was not read is said on the status line (it is left as it is).
     if (!unread.empty()) ShowStatus(unread);
     // The saved place is the frame's and is restored as such; one that would leave the title
@@ -675,7 +676,16 @@ void TMainForm::FormClose() {
                            : OpenForm ? KeptBytes(OpenForm->Directory(), dialogFolderBytes_)
                                       : CurrentFolderBytes();
     window.thumbnailWindow = ThumbnailWindow1->isChecked();
-    startup_.WriteSettings(Options(), window);
+    // What only zorvik-cli uses (a size outside the list, the sheet format) is written back as it
+    // was read, so that saving here never drops it; the custom size goes when the list's entry
+    // it stood with was changed.
+    TSheetOptions saved = Options();
+    saved.sheetFormat = cliOnlyOptions_.sheetFormat;
+    if (saved.sizeIndex == cliOnlyOptions_.sizeIndex) {
+        saved.customWidth = cliOnlyOptions_.customWidth;
+        saved.customHeight = cliOnlyOptions_.customHeight;
+    }
+    startup_.WriteSettings(saved, window);
     // Closing the main window ends the program: the other windows go with it.
     for (QWidget* w : {static_cast<QWidget*>(Thumb), static_cast<QWidget*>(Target)}) {
         if (w) w->close();

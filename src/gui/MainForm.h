@@ -282,6 +282,8 @@ private:
     bool running_ = false;
     // The list as Clear All found it, until it is put back or the next Clear All.
     std::optional<TPictureList> clearedList_;
+    // The options read at start-up, for those the window has no control for (kept on saving).
+    TSheetOptions cliOnlyOptions_;
     bool closeAfterRun_ = false;  // the main window was closed during the run
     TCancelToken stopToken_;
     // Where the window's frame was placed at start: the thumbnail window takes its spot once the

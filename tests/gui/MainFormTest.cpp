@@ -899,6 +899,33 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     EXPECT_TRUE(m.FStartFolder.empty());
 }
 
+// The options only zorvik-cli uses (a size outside the list, the sheet format) outlive a session
+// of the desktop program; a custom size goes once the list's entry is changed here.
+TEST(SettingsTest, TheCommandLineOnlyOptionsSurviveASession) {
+    for (const bool changeSize : {false, true}) {
+        SCOPED_TRACE(changeSize ? "size changed" : "size kept");
+        TempDir home;
+        const std::string homeFolder = home.Path() + "/";
+        TSheetOptions cli;
+        cli.outputFolder = "/out/";
+        cli.customWidth = 3508;
+        cli.customHeight = 2480;
+        cli.sheetFormat = TSheetFormat::Png;
+        ASSERT_TRUE(SaveSettings(homeFolder, cli, TSavedWindowState{}));
+        {
+            GuiWindows gui(homeFolder, home.Path());
+            if (changeSize) gui.MainForm->ComboBox1->setCurrentIndex(2);
+            gui.MainForm->close();
+        }
+        TSheetOptions read;
+        TSavedWindowState window;
+        LoadSettings(homeFolder, read, window);
+        EXPECT_EQ(read.sheetFormat, TSheetFormat::Png);
+        EXPECT_EQ(read.customWidth, changeSize ? 0 : 3508);
+        EXPECT_EQ(read.customHeight, changeSize ? 0 : 2480);
+    }
+}
+
 // The picture dialog's folder is written back as it was read until the dialog is opened; then
 // the dialog's folder is kept.
 TEST(SettingsTest, ThePictureFolderChangesOnlyThroughTheDialog) {
