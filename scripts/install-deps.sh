@@ -31,6 +31,8 @@ BUILD=(
 )
 TEST=(
   libgtest-dev libgmock-dev
+  # an independent PNG reader for the PNG sheets
+  libpng-dev
   # the window places under a real X server and window manager
   xvfb xauth openbox x11-utils
   # the tests of those plug-ins: the formats' own encoders and decoders

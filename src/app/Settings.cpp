@@ -47,6 +47,9 @@ constexpr std::string_view kCaptionColorKey = "captioncolor";
 constexpr std::string_view kCaptionPositionKey = "captionposition";
 constexpr int kMinCaptionSize = 1;
 constexpr int kMaxCaptionSize = 1000;
+constexpr std::string_view kWidthKey = "width";
+constexpr std::string_view kHeightKey = "height";
+constexpr std::string_view kFormatKey = "format";
 
 // A signed decimal integer, blanks around it allowed; 0 for anything else, as for a number
 // line that holds text or a number too large for 32 bits.
@@ -200,6 +203,12 @@ StringList SettingsLines(const TSheetOptions& options, const TSavedWindowState& 
     }
     if (!window.thumbnailWindow) lines.push_back(std::string(kThumbnailKey) + "=0");
     AddCaptionLines(options, lines);
+    // A size outside the list: line 6 keeps the list's entry for readers that know no other.
+    if (options.HasCustomSize()) {
+        lines.push_back(std::string(kWidthKey) + "=" + std::to_string(options.customWidth));
+        lines.push_back(std::string(kHeightKey) + "=" + std::to_string(options.customHeight));
+    }
+    if (options.sheetFormat == TSheetFormat::Png) lines.push_back(std::string(kFormatKey) + "=png");
     return lines;
 }
 
@@ -248,6 +257,7 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
     if (count <= 18) return;
     options.makeHtml = number(17) != 0;
     // key=value lines after the marker; unknown keys are left for newer versions.
+    int width = 0, height = 0;
     for (size_t i = kSettingsLineCount; i < count; ++i) {
         const std::string_view line = lines[i];
         const size_t equals = line.find('=');
@@ -267,7 +277,17 @@ void ApplySettingsLines(const StringList& lines, TSheetOptions& options,
         if (key == kElideLabelsKey) options.elideLabels = on;
         if (key == kOverlayLabelsKey) options.overlayLabels = on;
         if (key == kThumbnailKey) window.thumbnailWindow = on;
+        if (key == kWidthKey) width = ParseIntOrZero(line.substr(equals + 1));
+        if (key == kHeightKey) height = ParseIntOrZero(line.substr(equals + 1));
+        if (key == kFormatKey) {
+            const std::string_view value = line.substr(equals + 1);
+            options.sheetFormat = value == "png" ? TSheetFormat::Png : TSheetFormat::Jpeg;
+        }
     }
+    // A custom size needs both lines and a size a sheet can have; else the list's entry holds.
+    const bool customOk = CustomSheetSizeProblem(width, height).empty();
+    options.customWidth = customOk ? width : 0;
+    options.customHeight = customOk ? height : 0;
 }
 
 StringList ReadSettingsLines(const std::string& homeFolder, std::string* problem) {

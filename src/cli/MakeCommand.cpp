@@ -95,7 +95,7 @@ std::vector<SheetSummary> PlannedSheets(const TSheetOptions& options, int pages)
         const std::string name = OutputFileName(
             options.outputFolder, options.prefix,
             [&](const std::string& n) { return taken.contains(n) || SheetNameTaken(n); },
-            options.makeHtml);
+            options.makeHtml, options.sheetFormat);
         taken.insert(name);
         SheetSummary sheet;
         sheet.file = ExtractFileName(name);
@@ -246,7 +246,8 @@ void AddMakeCommand(CLI::App& app) {
     auto args = std::make_shared<MakeArgs>();
     CLI::App* make = app.add_subcommand(
         "make",
-        "Make contact sheets of the pictures: one JPEG per sheet (and an HTML page with --html) "
+        "Make contact sheets of the pictures: one JPEG (or PNG) per sheet (and an HTML page with "
+        "--html) "
         "in the output folder. Options start from the settings file zorvik.cfg of the home "
         "folder, which is never written. Prints the output folder, then one line per sheet. "
         "Ctrl+C, SIGHUP and SIGTERM stop after the picture in hand, keeping the sheets written. "

@@ -12,11 +12,11 @@
 #include <stdexcept>
 
 #include "cli/CliCommon.h"
-#include "cli/PngEncoder.h"
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "sheets/JpegWriter.h"
+#include "sheets/PngEncoder.h"
 
 namespace zorvik::cli {
 

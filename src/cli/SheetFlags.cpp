@@ -46,19 +46,30 @@ int ParseIntOrUsageError(const std::string& text, int min, int max, const std::s
     return static_cast<int>(v);
 }
 
-int ParseSheetSize(const std::string& text) {
+void ParseSheetSize(const std::string& text, TSheetOptions& options) {
     long long w = 0, h = 0;
-    if (SplitPair(text, w, h)) {
-        for (size_t i = 0; i < kSheetSizes.size(); ++i) {
-            if (kSheetSizes[i].width == w && kSheetSizes[i].height == h) return static_cast<int>(i);
+    if (!SplitPair(text, w, h)) {
+        throw UsageError("--size must be WIDTHxHEIGHT in pixels, not \"" + text + "\"");
+    }
+    for (size_t i = 0; i < kSheetSizes.size(); ++i) {
+        if (kSheetSizes[i].width == w && kSheetSizes[i].height == h) {
+            options.sizeIndex = static_cast<int>(i);
+            options.customWidth = 0;
+            options.customHeight = 0;
+            return;
         }
     }
-    std::string sizes;
-    for (const TSheetSize& s : kSheetSizes) {
-        sizes +=
-            (sizes.empty() ? "" : ", ") + std::to_string(s.width) + "x" + std::to_string(s.height);
-    }
-    throw UsageError("--size must be one of " + sizes + ", not \"" + text + "\"");
+    const std::string problem = CustomSheetSizeProblem(w, h);
+    if (!problem.empty()) throw UsageError("--size: " + problem);
+    options.customWidth = static_cast<int>(w);
+    options.customHeight = static_cast<int>(h);
+}
+
+TSheetFormat ParseSheetFormat(const std::string& text) {
+    const std::string t = AsciiLower(text);
+    if (t == "jpg" || t == "jpeg") return TSheetFormat::Jpeg;
+    if (t == "png") return TSheetFormat::Png;
+    throw UsageError("--format must be jpg or png, not \"" + text + "\"");
 }
 
 void ParseGrid(const std::string& text, int& divX, int& divY) {
@@ -140,8 +151,8 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     AddPluginOptions(command, plugins_);
     command
         .add_option("--size", size_,
-                    "Sheet size WxH: 640x480, 800x600, 1024x768, 1200x900, "
-                    "1280x960 or 1600x1200")
+                    "Sheet size WxH in pixels: 640x480, 800x600, 1024x768, 1200x900, 1280x960, "
+                    "1600x1200, or any size from 320x240 to 16384x16384")
         ->type_name("WxH");
     command.add_option("--grid", grid_, "Columns and rows XxY, each 2..16")->type_name("XxY");
     command.add_option("--space", space_, "Spacing around each picture, 0..3")->type_name("N");
@@ -210,6 +221,10 @@ void TSheetFlags::Register(CLI::App& command, bool outputFlags) {
     command.add_option("--out", out_, "Output folder")->type_name("DIR");
     AddSwitch(command, "--html", "--no-html", "Write an HTML page per sheet", "Write no HTML pages",
               html_);
+    command
+        .add_option("--format", format_,
+                    "File format of the sheets: jpg (the default) or png (lossless, tagged sRGB)")
+        ->type_name("jpg|png");
     command.add_option("--quality", quality_, "JPEG quality, 1..100")->type_name("N");
     AddSwitch(command, "--gray", "--color", "Write greyscale JPEG files", "Write colour JPEG files",
               gray_);
@@ -223,7 +238,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!unread.empty()) PrintError("", "warning: " + unread);
     o.Clamp();
 
-    if (!size_.empty()) o.sizeIndex = ParseSheetSize(size_);
+    if (!size_.empty()) ParseSheetSize(size_, o);
     if (!grid_.empty()) ParseGrid(grid_, o.divX, o.divY);
     if (!space_.empty()) o.space = ParseIntOrUsageError(space_, kMinSpace, kMaxSpace, "--space");
     if (const auto v = names_.Value()) o.showFileName = *v;
@@ -254,6 +269,7 @@ TSheetOptions TSheetFlags::Options(TStartup& startup) const {
     if (!quality_.empty())
         o.jpegQuality = ParseIntOrUsageError(quality_, kMinQuality, kMaxQuality, "--quality");
     if (const auto v = gray_.Value()) o.grayScale = *v;
+    if (!format_.empty()) o.sheetFormat = ParseSheetFormat(format_);
     return o;
 }
 

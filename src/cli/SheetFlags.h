@@ -22,8 +22,12 @@ class Option;
 
 namespace zorvik::cli {
 
-// "640x480" or "640 x 480": the index of that sheet size. Throws UsageError.
-int ParseSheetSize(const std::string& text);
+// "640x480" or "640 x 480" onto options: a size of the list selects its entry (no custom size),
+// any other size within CustomSheetSizeProblem's bounds becomes the custom size. Throws
+// UsageError.
+void ParseSheetSize(const std::string& text, TSheetOptions& options);
+// "jpg" (or "jpeg") or "png". Throws UsageError.
+TSheetFormat ParseSheetFormat(const std::string& text);
 // "8x6": columns and rows, each 2..16. Throws UsageError.
 void ParseGrid(const std::string& text, int& divX, int& divY);
 // ParseColor of CliCommon; throws UsageError naming the flag when malformed.
@@ -75,9 +79,9 @@ public:
     TPictureArgs Pictures(const StringList& names, const TReadableNames& readable) const;
 
 private:
-    std::string home_, size_, grid_, space_, prefix_, out_, quality_, background_, labelBackground_,
-        caption_, captionFont_, captionColor_, captionPosition_, list_, list0_, sort_, jobs_,
-        memory_;
+    std::string home_, size_, format_, grid_, space_, prefix_, out_, quality_, background_,
+        labelBackground_, caption_, captionFont_, captionColor_, captionPosition_, list_, list0_,
+        sort_, jobs_, memory_;
     bool recursive_ = false;
     bool hidden_ = false;
     TPluginFlags plugins_;

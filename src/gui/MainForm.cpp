@@ -404,6 +404,9 @@ void TMainForm::BuildMenus() {
     // The plug-ins are loaded once, at start-up: a change takes effect at the next start.
     PluginsInProcess1 = PanelPopupMenu->addAction("Susie Plu&g-ins in This Process (next start)");
     PluginsInProcess1->setCheckable(true);
+    // "h": P, S and N belong to other items of this menu.
+    PngSheets1 = PanelPopupMenu->addAction("PNG S&heets (lossless)");
+    PngSheets1->setCheckable(true);
     connect(SetBackgroundColor1, &QAction::triggered, this, &TMainForm::SetBackgroundColor1Click);
     connect(FilenameBackGroundColor1, &QAction::triggered, this,
             &TMainForm::FilenameBackGroundColor1Click);
@@ -505,7 +508,14 @@ void TMainForm::ShowThumb() {
 
 TSheetOptions TMainForm::Options() const {
     TSheetOptions o;
-    o.sizeIndex = std::max(0, ComboBox1->currentIndex());
+    const int entry = ComboBox1->currentIndex();
+    const bool listed = entry >= 0 && entry < static_cast<int>(kSheetSizes.size());
+    o.sizeIndex = listed ? entry : listIndex_;
+    if (entry >= 0 && entry == CustomSizeEntry()) {
+        o.customWidth = customWidth_;
+        o.customHeight = customHeight_;
+    }
+    o.sheetFormat = PngSheets1->isChecked() ? TSheetFormat::Png : TSheetFormat::Jpeg;
     o.divX = UpDown1->Position();
     o.divY = UpDown2->Position();
     o.space = Space->value();
@@ -546,8 +556,13 @@ void TMainForm::ApplyOptions(const TSheetOptions& o) {
     SetPrefixText(o.prefix);
     SetOutputFolderText(o.outputFolder);
     // A stored index outside the list keeps entry 0 rather than leaving none selected.
-    ComboBox1->setCurrentIndex(o.sizeIndex >= 0 && o.sizeIndex < ComboBox1->count() ? o.sizeIndex
-                                                                                    : 0);
+    const bool listed = o.sizeIndex >= 0 && o.sizeIndex < static_cast<int>(kSheetSizes.size());
+    listIndex_ = listed ? o.sizeIndex : 0;
+    if (ComboBox1->count() > listIndex_) ComboBox1->setCurrentIndex(listIndex_);
+    const bool custom =
+        o.HasCustomSize() && CustomSheetSizeProblem(o.customWidth, o.customHeight).empty();
+    SetCustomSize(custom ? o.customWidth : 0, custom ? o.customHeight : 0);
+    PngSheets1->setChecked(o.sheetFormat == TSheetFormat::Png);
     UpDown1->SetPosition(o.divX);
     UpDown2->SetPosition(o.divY);
     ShowFileName->setChecked(o.showFileName);
@@ -599,6 +614,7 @@ void TMainForm::FormShow() {
     for (const TSheetSize& size : kSheetSizes) {
         ComboBox1->addItem(size.text);
     }
+    ComboBox1->addItem("Custom...");
     ComboBox1->setCurrentIndex(0);
 
     TSheetOptions options = Options();

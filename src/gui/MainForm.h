@@ -143,6 +143,8 @@ public:
     QAction* BlendAlpha1;
     // The Susie plug-ins run in the program instead of sandboxed helpers, from the next start.
     QAction* PluginsInProcess1;
+    // Sheets written as PNG files instead of JPEG.
+    QAction* PngSheets1;
 
     // Members.
     TPictureList FList;  // the entries, selection and current entry behind ListBox1
@@ -240,6 +242,13 @@ private:
     // The refresh after names came from the clipboard or a drop: list, prefix, counts,
     // enabling, status line, current picture.
     void ShowAddedNames(const TAddResult& result);
+    // The size list: the custom size's entry (-1 when there is none), the last entry that asks
+    // for one, setting the custom size (0 x 0 removes its entry; else it is selected) and asking
+    // for it, which on Cancel or a size that cannot be made keeps the previous size.
+    int CustomSizeEntry() const;
+    int AskSizeEntry() const;
+    void SetCustomSize(int width, int height);
+    void AskCustomSize();
     // The designed client area, the window's first and smallest.
     static constexpr int kClientWidth = 632;
     static constexpr int kClientHeight = 415;
@@ -282,6 +291,11 @@ private:
     bool running_ = false;
     // The list as Clear All found it, until it is put back or the next Clear All.
     std::optional<TPictureList> clearedList_;
+    // A sheet size outside the list (0 x 0: none), shown as its own entry after the listed
+    // sizes, and the listed entry it stands with (kept as the settings file's size line).
+    int customWidth_ = 0;
+    int customHeight_ = 0;
+    int listIndex_ = 0;
     bool closeAfterRun_ = false;  // the main window was closed during the run
     TCancelToken stopToken_;
     // Where the window's frame was placed at start: the thumbnail window takes its spot once the

@@ -5,9 +5,16 @@
 // (the host's tag reader does not read HEIF files). Alpha comes back straight; images of 10
 // and 12 bits are reduced to 8. Colours are converted to sRGB here, from the ICC profile or
 // from the colour primaries the file names, since the host cannot see either.
+// A contact sheet needs far fewer pixels than a phone's photo has: when the file carries a
+// thumbnail of the primary image that is large enough for any cell, the thumbnail is read instead
+// (it decodes in a fraction of the time). The plug-in interface tells a plug-in nothing of the
+// cell, so "large enough" is the raw plug-in's rule for its previews: at least twice the largest
+// cell of the standard sheets (800 x 600) on either side, of the primary image's shape.
 #include <lcms2.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +31,14 @@ namespace {
 
 // Neither side of an image may exceed this; libheif checks it before it allocates a plane.
 constexpr int kMaxSide = 1 << 16;
+// A thumbnail stands in for the primary image when its width reaches this, or its height
+// kThumbnailHeight, ...
+constexpr int kThumbnailWidth = 1600;
+constexpr int kThumbnailHeight = 1200;
+// ... and when its shape is the primary image's (a letterboxed or cropped one would not be).
+constexpr double kShapeTolerance = 0.03;
+// More thumbnails than this per image are not looked at (files have one, rarely two).
+constexpr int kMaxThumbnails = 16;
 
 struct ContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
@@ -64,17 +79,65 @@ Handle PrimaryImage(std::span<const uint8_t> data) {
     return Handle(handle);
 }
 
+// Whether the thumbnail can be shown in the primary image's place.
+bool StandsIn(const heif_image_handle* thumbnail, const heif_image_handle* primary) {
+    const int width = heif_image_handle_get_width(thumbnail);
+    const int height = heif_image_handle_get_height(thumbnail);
+    const int primaryWidth = heif_image_handle_get_width(primary);
+    const int primaryHeight = heif_image_handle_get_height(primary);
+    if (width <= 0 || height <= 0 || primaryWidth <= 0 || primaryHeight <= 0) return false;
+    if (width < kThumbnailWidth && height < kThumbnailHeight) return false;
+    // Never larger than the primary image: then it would save nothing.
+    if (width > primaryWidth || height > primaryHeight) return false;
+    const double shape = static_cast<double>(width) / height;
+    const double primaryShape = static_cast<double>(primaryWidth) / primaryHeight;
+    if (std::abs(shape / primaryShape - 1) > kShapeTolerance) return false;
+    // Transparent areas must stay transparent.
+    return (heif_image_handle_has_alpha_channel(thumbnail) != 0) ==
+           (heif_image_handle_has_alpha_channel(primary) != 0);
+}
+
+// The image the plug-in reads (shown): the smallest thumbnail that stands in for the primary
+// image, else the primary image itself. The size and the pixels come from the same choice.
+struct Shown {
+    Handle primary;
+    Handle thumbnail;  // empty when the primary image is read
+    const heif_image_handle* Get() const { return thumbnail ? thumbnail.get() : primary.get(); }
+};
+
+Shown ShownImage(std::span<const uint8_t> data) {
+    Shown shown{PrimaryImage(data), Handle()};
+    const heif_image_handle* primary = shown.primary.get();
+    const int count = std::min(heif_image_handle_get_number_of_thumbnails(primary), kMaxThumbnails);
+    if (count <= 0) return shown;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    for (int i = 0; i < std::clamp(listed, 0, count); ++i) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[static_cast<size_t>(i)], &thumbnail)
+                .code != heif_error_Ok)
+            continue;  // a thumbnail libheif cannot open: another one or the primary image is read
+        Handle candidate(thumbnail);
+        if (!StandsIn(candidate.get(), primary)) continue;
+        if (!shown.thumbnail || heif_image_handle_get_width(candidate.get()) <
+                                    heif_image_handle_get_width(shown.thumbnail.get()))
+            shown.thumbnail = std::move(candidate);
+    }
+    return shown;
+}
+
 bool IsHeif(const char*, std::span<const uint8_t> head) {
     return heif_check_filetype(head.data(), static_cast<int>(head.size())) ==
            heif_filetype_yes_supported;
 }
 
 PictureSize HeifSize(std::span<const uint8_t> data) {
-    const Handle handle = PrimaryImage(data);
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const Shown shown = ShownImage(data);
+    const heif_image_handle* handle = shown.Get();
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
     CheckSize(width, height);
-    const int alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0 ? 8 : 0;
+    const int alpha = heif_image_handle_has_alpha_channel(handle) != 0 ? 8 : 0;
     return {width, height, 24 + alpha};
 }
 
@@ -138,20 +201,24 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle) {
     return NclxProfile(*nclx);
 }
 
+// Whether the image names its colours (an ICC profile or an nclx box) itself.
+bool HasColourDescription(const heif_image_handle* handle) {
+    return heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_not_present;
+}
+
 Bitmap DecodeHeif(std::span<const uint8_t> data) {
-    const Handle handle = PrimaryImage(data);
-    CheckSize(heif_image_handle_get_width(handle.get()),
-              heif_image_handle_get_height(handle.get()));
-    CheckSize(heif_image_handle_get_ispe_width(handle.get()),
-              heif_image_handle_get_ispe_height(handle.get()));
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const Shown shown = ShownImage(data);
+    const heif_image_handle* handle = shown.Get();
+    CheckSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    CheckSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
 
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
         heif_decoding_options_alloc());
     if (!options) throw std::bad_alloc();
     options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+    Check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             options.get()),
           "Bad HEIF picture data");
@@ -168,7 +235,10 @@ Bitmap DecodeHeif(std::span<const uint8_t> data) {
 
     Bitmap bitmap = BitmapFromRgb(pixels, static_cast<size_t>(stride), width, height, alpha);
     if (heif_image_is_premultiplied_alpha(decoded) != 0) Unpremultiply(bitmap);
-    const std::vector<uint8_t> profile = ProfileOf(handle.get());
+    // A thumbnail without a colour description of its own is in the primary image's colours.
+    std::vector<uint8_t> profile = ProfileOf(handle);
+    if (profile.empty() && shown.thumbnail && !HasColourDescription(handle))
+        profile = ProfileOf(shown.primary.get());
     if (!profile.empty()) ConvertToSrgb(bitmap, profile);
     return bitmap;
 }

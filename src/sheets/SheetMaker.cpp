@@ -15,6 +15,7 @@
 #include "sheets/HtmlPage.h"
 #include "sheets/JpegWriter.h"
 #include "sheets/OutputFileName.h"
+#include "sheets/PngEncoder.h"
 #include "sheets/SheetDrawing.h"
 #include "sheets/Utiils.h"
 
@@ -72,7 +73,11 @@ void TSheetMaker::StartFeed(int first, int last) {
     settings.smooth = options_.smooth;
     settings.look = PictureLook(options_);
     settings.jobs = DecodeJobs(options_.jobs);
-    settings.budget = int64_t{std::max(options_.memoryMiB, 1)} << 20;
+    // The sheet bitmap and its encoded copy come out of the same budget: a large sheet leaves
+    // less for the pictures read ahead (the picture the drawing needs next is always read).
+    const int64_t sheetBytes = int64_t{options_.SheetWidth()} * options_.SheetHeight() * 3 * 2;
+    settings.budget =
+        std::max<int64_t>((int64_t{std::max(options_.memoryMiB, 1)} << 20) - sheetBytes, 0);
     feed_ = std::make_unique<TPictureFeed>(pictures_, first, last, loader_, std::move(settings));
 }
 
@@ -218,10 +223,13 @@ void TSheetMaker::MakeSheet(int start, bool write, int page, int lastPage) {
     if (write) WriteSheet(page, lastPage);
 }
 
-bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
+bool TSheetMaker::WriteSheetFile(std::string& name, std::string& reason) {
     std::vector<uint8_t> encoded;
+    const TSheetFormat format = options_.sheetFormat;
     const bool encodedOk =
-        EncodeSheetJpeg(sheet_, options_.jpegQuality, options_.grayScale, encoded);
+        format == TSheetFormat::Png
+            ? EncodeSheetPng(sheet_, encoded)
+            : EncodeSheetJpeg(sheet_, options_.jpegQuality, options_.grayScale, encoded);
     if (!encodedOk) reason = "the sheet could not be encoded";
     // A number this run has used, written or failed, is not handed out again: no sheet or page
     // of the run replaces another, and no page links to itself.
@@ -229,7 +237,8 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
         return usedNames_.contains(n) || SheetNameTaken(n);
     };
     for (;;) {
-        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml);
+        name = OutputFileName(options_.outputFolder, options_.prefix, taken, options_.makeHtml,
+                              format);
         usedNames_.insert(name);
         if (!encodedOk) return false;
         // Claimed, never replaced: another run writing into the same folder may have taken the
@@ -246,7 +255,7 @@ bool TSheetMaker::WriteSheetJpeg(std::string& name, std::string& reason) {
 void TSheetMaker::WriteSheet(int page, int lastPage) {
     const std::string& folder = options_.outputFolder;
     TSheetRecord sheet;
-    sheet.written = WriteSheetJpeg(sheet.fileName, sheet.reason);
+    sheet.written = WriteSheetFile(sheet.fileName, sheet.reason);
     if (sheet.written) sheet.reason.clear();
     const std::string line = DoneListLine(sheet.fileName, sheet.written);
     if (!sheet.written) {

@@ -78,7 +78,8 @@ public:
     // the last one written getting no Next link. The token must outlive the runs.
     void SetCancelToken(const TCancelToken* token) { cancel_ = token; }
 
-    // "Make !": every sheet of the list, each written as a JPEG (and a page when makeHtml) in
+    // "Make !": every sheet of the list, each written as a JPEG or PNG file, as sheetFormat
+    // says (and a page when makeHtml) in
     // the output folder under the first free name. A sheet whose JPEG cannot be written gets
     // "Write failed." and its "... failed" line, and ends the run as a stop does: no page for
     // it, the pages before chained to the last sheet written, the error "Write failed: FOLDER:
@@ -108,9 +109,10 @@ public:
 
 private:
     void WriteSheet(int page, int lastPage);
-    // Encodes the sheet and writes it under the first free number; name receives the name
-    // the sheet took (or, when it failed, the number it used up). True when written.
-    bool WriteSheetJpeg(std::string& name, std::string& reason);
+    // Encodes the sheet in the options' format and writes it under the first free number; name
+    // receives the name the sheet took (or, when it failed, the number it used up). True when
+    // written.
+    bool WriteSheetFile(std::string& name, std::string& reason);
     bool StopAsked() const { return cancel_ && cancel_->Cancelled(); }
     void LinkPagesOfStoppedRun();
     // Starts reading pictures first .. last - 1 ahead of the drawing.

@@ -32,6 +32,23 @@ inline constexpr std::array<TSheetSize, 6> kSheetSizes{{
 // size list selects when it has no current entry.
 const TSheetSize& SheetSizeAt(int index);
 
+// Any other sheet size: each side within these bounds and the whole within kMaxSheetPixels.
+inline constexpr int kMinSheetWidth = 320;
+inline constexpr int kMinSheetHeight = 240;
+inline constexpr int kMaxSheetSide = 16384;
+inline constexpr long long kMaxSheetPixels = 1LL << 28;
+
+// Why a sheet of width x height cannot be made ("" when it can).
+std::string CustomSheetSizeProblem(long long width, long long height);
+
+// The file format the sheets are written in.
+enum class TSheetFormat { Jpeg, Png };
+
+// The extension of a sheet file of that format (".jpg", ".png").
+const char* SheetExtension(TSheetFormat format);
+// Every format, so that a sheet number is free only when no format's file takes it.
+inline constexpr std::array<TSheetFormat, 2> kSheetFormats{TSheetFormat::Jpeg, TSheetFormat::Png};
+
 inline constexpr int kMinDiv = 2;
 inline constexpr int kMaxDiv = 16;
 inline constexpr int kMinSpace = 0;
@@ -40,7 +57,12 @@ inline constexpr int kMinQuality = 1;
 inline constexpr int kMaxQuality = 100;
 
 struct TSheetOptions {
-    int sizeIndex = 0;         // index into kSheetSizes
+    int sizeIndex = 0;  // index into kSheetSizes
+    // A sheet size outside the list: both set (within CustomSheetSizeProblem's bounds) or both 0,
+    // the size list's entry then giving the size.
+    int customWidth = 0;
+    int customHeight = 0;
+    TSheetFormat sheetFormat = TSheetFormat::Jpeg;
     int divX = 8;              // columns, kMinDiv..kMaxDiv
     int divY = 6;              // rows, kMinDiv..kMaxDiv
     int space = 0;             // inset of each picture, kMinSpace..kMaxSpace
@@ -80,11 +102,14 @@ struct TSheetOptions {
     int jobs = 0;
     int memoryMiB = 256;
 
-    // Brings every ranged value into its range: a size index outside 0..5 becomes 0; grid
-    // counts, spacing and quality are clamped.
+    // Brings every ranged value into its range: a size index outside 0..5 becomes 0, a custom
+    // size that cannot be made is dropped (the size list's entry holds); grid counts, spacing
+    // and quality are clamped.
     void Clamp();
 
-    // Of the selected size (sizeIndex must be in range; call Clamp first).
+    bool HasCustomSize() const { return customWidth > 0 && customHeight > 0; }
+    // Of the custom size when there is one, else of the selected entry (sizeIndex must be in
+    // range; call Clamp first).
     int SheetWidth() const;
     int SheetHeight() const;
     int CellsPerSheet() const { return divX * divY; }

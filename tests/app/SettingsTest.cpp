@@ -681,5 +681,45 @@ TEST(SettingsFile, TheThumbnailWindowLineIsWrittenOnlyWhenItIsOff) {
     EXPECT_TRUE(fresh.thumbnailWindow);
 }
 
+// A custom sheet size and the PNG format follow the marker; the designed lines stay as they
+// were, line 6 keeping the size list's entry.
+TEST(SettingsFile, CustomSizeAndFormatFollowTheMarkerAndRoundTrip) {
+    TSheetOptions options;
+    options.outputFolder = "/home/u/";
+    options.sizeIndex = 4;
+    const StringList designed = SettingsLines(options, TSavedWindowState{});
+    options.customWidth = 3507;
+    options.customHeight = 241;
+    options.sheetFormat = TSheetFormat::Png;
+    const StringList lines = SettingsLines(options, TSavedWindowState{});
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(StringList(lines.begin(), lines.begin() + 19), designed);
+    EXPECT_EQ(lines[6], "4");
+    EXPECT_EQ(lines[19], "width=3507");
+    EXPECT_EQ(lines[20], "height=241");
+    EXPECT_EQ(lines[21], "format=png");
+    TSheetOptions loaded;
+    TSavedWindowState window;
+    ApplySettingsLines(lines, loaded, window);
+    EXPECT_EQ(loaded, options);
+    EXPECT_EQ(loaded.SheetWidth(), 3507);
+    EXPECT_EQ(loaded.SheetHeight(), 241);
+
+    // Lines that do not make a sheet size leave the size list's entry in charge.
+    const std::string bad[][2] = {
+        {"width=3507", "unknown=1"}, {"width=100", "height=100"},  {"width=16385", "height=300"},
+        {"width=abc", "height=400"}, {"height=600", "format=gif"},
+    };
+    for (const auto& extra : bad) {
+        StringList file = designed;
+        file.insert(file.end(), extra, extra + 2);
+        TSheetOptions o;
+        ApplySettingsLines(file, o, window);
+        EXPECT_FALSE(o.HasCustomSize()) << extra[0] << " " << extra[1];
+        EXPECT_EQ(o.SheetWidth(), 1280) << extra[0] << " " << extra[1];
+        EXPECT_EQ(o.sheetFormat, TSheetFormat::Jpeg) << extra[0] << " " << extra[1];
+    }
+}
+
 }  // namespace
 }  // namespace zorvik

@@ -74,7 +74,11 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
         {"--bogus"},
         {"--grid", "1x2"},
         {"--grid", "8"},
-        {"--size", "700x500"},
+        {"--size", "319x240"},
+        {"--size", "320x239"},
+        {"--size", "16385x16384"},
+        {"--size", "700"},
+        {"--format", "gif"},
         {"--space", "4"},
         {"--quality", "0"},
         {"--quality", "101"},
@@ -101,6 +105,45 @@ TEST(MakeCommand, UsageErrorsWriteNothing) {
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("no pictures"), std::string::npos);
     EXPECT_EQ(s.FilesInOut(), 0u);
+}
+
+TEST(MakeCommand, AnySheetSizeInEitherFormat) {
+    struct Case {
+        StringList flags;
+        std::string file;  // the one sheet written
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"--size", "320x240"}, "THUMB-00000.jpg", 320, 240},
+        {{"--size", "321 x 243", "--format", "png"}, "THUMB-00001.png", 321, 243},
+        {{"--size", "1600x1200", "--format", "PNG"}, "THUMB-00002.png", 1600, 1200},
+        {{"--size", "999x777", "--format", "jpg"}, "THUMB-00003.jpg", 999, 777},
+    };
+    CliFolder s;
+    for (const Case& c : cases) {
+        StringList head{"make", "--out", s.out, "--grid", "3x2", "--json"};
+        head.insert(head.end(), c.flags.begin(), c.flags.end());
+        const test::CliResult o = test::RunCli(s.Args(head));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("{\"file\": \"" + c.file + "\", \"page\": null, \"written\": true}"),
+                  std::string::npos)
+            << o.out;
+        // The sheet's own size, read from the file's header.
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(s.out + "/" + c.file);
+        ASSERT_GT(bytes.size(), 24u);
+        if (c.file.ends_with(".png")) {
+            const auto be32 = [&](size_t at) {
+                return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+            };
+            EXPECT_EQ(be32(16), c.width);
+            EXPECT_EQ(be32(20), c.height);
+        } else {
+            const test::JpegFrame frame = test::ReadJpegFrame(bytes);
+            EXPECT_EQ(frame.width, c.width);
+            EXPECT_EQ(frame.height, c.height);
+        }
+    }
+    EXPECT_EQ(s.FilesInOut(), 4u);
 }
 
 TEST(MakeCommand, AMissingFolderIsMadeAndTakesEverySheet) {

@@ -56,9 +56,11 @@ protected:
         m->UpdateCounts();
     }
     // Shortcuts need the main window to be the active one.
+    // The main window itself, not only a window that shares its activation (a done window shown
+    // by the test is one: the main window then counts as active while its keys go elsewhere).
     void Activate() {
         m->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m; }));
     }
 
     TempDir home;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -78,9 +80,11 @@ TEST_F(MainFormTest, StartsWithTheDesignedControls) {
     EXPECT_EQ(m->windowTitle(), "Zorvik");
     EXPECT_GE(m->minimumWidth(), 640);
     EXPECT_GE(m->minimumHeight(), 480);
-    ASSERT_EQ(m->ComboBox1->count(), 6);
+    ASSERT_EQ(m->ComboBox1->count(), 7);
     EXPECT_EQ(m->ComboBox1->itemText(3), "1200 x 900");
     EXPECT_EQ(m->ComboBox1->itemText(5), "1600 x 1200");
+    EXPECT_EQ(m->ComboBox1->itemText(6), "Custom...");
+    EXPECT_FALSE(m->PngSheets1->isChecked());
     EXPECT_EQ(m->ComboBox1->currentIndex(), 0);
 
     const std::pair<QString, QString> texts[] = {
@@ -523,6 +527,95 @@ TEST_F(MainFormTest, ShowFileNameTogglesTheThumbnailLabel) {
     EXPECT_EQ(gui->Thumb->Picture().PixelColor(0, 0), ColorToRGB(clBtnFace));
 }
 
+// "Custom..." asks for a size: one outside the list gets an entry of its own and goes to the
+// engine; a listed size selects its entry; Cancel and sizes that cannot be made keep the size
+// there was, the latter with the reason.
+TEST_F(MainFormTest, TheLastSizeEntryAsksForAnySize) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;  // nullopt: Cancel
+        QString shown;                      // the size list's current entry afterwards
+        int width, height;                  // the sheet the options ask for
+        const char* warning;                // part of the warning, "" for none
+    };
+    const Case cases[] = {
+        {"custom", "3508 x 2480", "3508 x 2480", 3508, 2480, ""},
+        {"no spaces", "640x2000", "640 x 2000", 640, 2000, ""},
+        {"listed", " 800 X 600 ", "800 x 600", 800, 600, ""},
+        {"cancel", std::nullopt, "1024 x 768", 1024, 768, ""},
+        {"too wide", "16385 x 300", "1024 x 768", 1024, 768, "outside 320 x 240 to 16384 x 16384"},
+        {"too small", "319 x 240", "1024 x 768", 1024, 768, "outside 320 x 240 to 16384 x 16384"},
+        {"too large a side", "99999999999999999999 x 300", "1024 x 768", 1024, 768, "outside"},
+        {"not a size", "big", "1024 x 768", 1024, 768, "not a size"},
+        {"one number", "1000", "1024 x 768", 1024, 768, "not a size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetGrid(2, 8, 6);
+        gui->questions.warnings.clear();
+        gui->questions.inputAnswer = c.answer;
+        m->ComboBox1->setCurrentIndex(m->ComboBox1->count() - 1);
+        m->ComboBox1Change();
+        EXPECT_EQ(gui->questions.inputInitial.back(), "1024 x 768");
+        EXPECT_EQ(m->ComboBox1->currentText(), c.shown);
+        EXPECT_EQ(m->ComboBox1->itemText(m->ComboBox1->count() - 1), "Custom...");
+        const TSheetOptions o = m->Options();
+        EXPECT_EQ(o.SheetWidth(), c.width);
+        EXPECT_EQ(o.SheetHeight(), c.height);
+        EXPECT_EQ(o.HasCustomSize(), c.width == 3508 || c.height == 2000);
+        // The thumbnail window's cell is one of the sheet's.
+        EXPECT_EQ(gui->Thumb->CellWidth(), c.width / 8);
+        if (*c.warning) {
+            ASSERT_EQ(gui->questions.warnings.size(), 1u);
+            EXPECT_NE(gui->questions.warnings[0].find(c.warning), std::string::npos)
+                << gui->questions.warnings[0];
+        } else {
+            EXPECT_TRUE(gui->questions.warnings.empty());
+        }
+    }
+}
+
+// A custom size is offered for change as it is, a cancelled change keeps it, and picking a listed
+// size drops its entry.
+TEST_F(MainFormTest, ACustomSizeStaysUntilAListedSizeIsPicked) {
+    SetGrid(4, 8, 6);
+    gui->questions.inputAnswer = "2000 x 1000";
+    m->ComboBox1->setCurrentIndex(6);
+    m->ComboBox1Change();
+    ASSERT_EQ(m->ComboBox1->count(), 8);
+
+    gui->questions.inputAnswer = std::nullopt;
+    m->ComboBox1->setCurrentIndex(7);
+    m->ComboBox1Change();
+    EXPECT_EQ(gui->questions.inputInitial.back(), "2000 x 1000");
+    EXPECT_EQ(m->ComboBox1->currentText(), "2000 x 1000");
+    EXPECT_EQ(m->Options().SheetWidth(), 2000);
+    // The settings file's size line keeps the listed entry the custom size replaced.
+    EXPECT_EQ(m->Options().sizeIndex, 4);
+
+    gui->questions.inputAnswer = "2400 x 1200";
+    m->ComboBox1->setCurrentIndex(7);
+    m->ComboBox1Change();
+    EXPECT_EQ(m->ComboBox1->count(), 8);
+    EXPECT_EQ(m->ComboBox1->currentText(), "2400 x 1200");
+
+    SetGrid(1, 8, 6);
+    EXPECT_EQ(m->ComboBox1->count(), 7);
+    EXPECT_EQ(m->ComboBox1->currentText(), "800 x 600");
+    EXPECT_FALSE(m->Options().HasCustomSize());
+}
+
+// "PNG Sheets (lossless)" is an item of the Sheet menu and of the preview's pop-up menu.
+TEST_F(MainFormTest, ThePngItemSetsTheSheetFormat) {
+    EXPECT_EQ(m->PngSheets1->text(), "PNG S&heets (lossless)");
+    EXPECT_TRUE(m->PanelPopupMenu->actions().contains(m->PngSheets1));
+    EXPECT_EQ(m->Options().sheetFormat, TSheetFormat::Jpeg);
+    m->PngSheets1->trigger();
+    EXPECT_EQ(m->Options().sheetFormat, TSheetFormat::Png);
+    m->PngSheets1->trigger();
+    EXPECT_EQ(m->Options().sheetFormat, TSheetFormat::Jpeg);
+}
+
 class RunTest : public MainFormTest {
 protected:
     // Five pictures of distinct colours in a 2 x 2 grid of 640 x 480.
@@ -565,6 +658,54 @@ TEST_F(RunTest, MakeWritesEverySheetAndFillsTheDoneWindow) {
     // A second run takes the next free numbers.
     m->Button1->click();
     EXPECT_EQ(gui->donewin->ListBox1->item(0)->text(), "S-00002.jpg");
+}
+
+// Make writes the sheets in the format and at the size the controls say, and the done window
+// names the files written.
+TEST_F(RunTest, MakeWritesTheChosenFormatAndSize) {
+    struct Case {
+        const char* name;
+        bool png;
+        std::optional<std::string> size;  // asked through "Custom...", nullopt: 640 x 480
+        const char* extension;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"png", true, std::nullopt, ".png", 640, 480},
+        {"custom jpeg", false, "700 x 2000", ".jpg", 700, 2000},
+        {"custom png", true, "1000 x 330", ".png", 1000, 330},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddPictures();
+        m->Prefix->setText("S");
+        if (m->PngSheets1->isChecked() != c.png) m->PngSheets1->trigger();
+        if (c.size) {
+            gui->questions.inputAnswer = c.size;
+            m->ComboBox1->setCurrentIndex(m->ComboBox1->count() - 1);
+            m->ComboBox1Change();
+        }
+        m->Button1->click();
+        for (int i = 0; i < 2; ++i, ++number) {
+            char name[32];
+            std::snprintf(name, sizeof name, "S-%05d%s", number, c.extension);
+            ASSERT_EQ(gui->donewin->ListBox1->item(i)->text(), name);
+            QImage sheet;
+            ASSERT_TRUE(sheet.load(QStr(out + "/" + name), c.png ? "PNG" : "JPEG"));
+            EXPECT_EQ(sheet.width(), c.width);
+            EXPECT_EQ(sheet.height(), c.height);
+            // The first picture's cell holds its red.
+            if (c.png && i == 0) {
+                EXPECT_EQ(sheet.pixelColor(c.width / 4, c.height / 4), QColor(Qt::red));
+            }
+        }
+        EXPECT_EQ(gui->donewin->ListBox1->count(), 2);
+        m->ClearAll1->trigger();
+    }
+    // No sheet was written in the other format too.
+    EXPECT_FALSE(fs::exists(out + "/S-00000.jpg"));
+    EXPECT_FALSE(fs::exists(out + "/S-00002.png"));
 }
 
 // After a run the thumbnail window shows the current entry's picture and label, also when no
@@ -897,6 +1038,38 @@ TEST(SettingsTest, OptionsSurviveCloseAndStart) {
     m.AddFromFolder1Click();
     EXPECT_EQ(StdStr(gui.OpenForm->Directory()), home.Path());
     EXPECT_TRUE(m.FStartFolder.empty());
+}
+
+// A custom size and PNG sheets read from the settings file show in their controls at start and
+// are saved again; a listed size picked in the session drops the custom size.
+TEST(SettingsTest, TheCustomSizeAndSheetFormatShowAndSurviveASession) {
+    for (const bool changeSize : {false, true}) {
+        SCOPED_TRACE(changeSize ? "size changed" : "size kept");
+        TempDir home;
+        const std::string homeFolder = home.Path() + "/";
+        TSheetOptions cli;
+        cli.outputFolder = "/out/";
+        cli.sizeIndex = 3;
+        cli.customWidth = 3508;
+        cli.customHeight = 2480;
+        cli.sheetFormat = TSheetFormat::Png;
+        ASSERT_TRUE(SaveSettings(homeFolder, cli, TSavedWindowState{}));
+        {
+            GuiWindows gui(homeFolder, home.Path());
+            EXPECT_EQ(gui.MainForm->ComboBox1->currentText(), "3508 x 2480");
+            EXPECT_TRUE(gui.MainForm->PngSheets1->isChecked());
+            EXPECT_EQ(gui.MainForm->Options().SheetWidth(), 3508);
+            if (changeSize) gui.MainForm->ComboBox1->setCurrentIndex(2);
+            gui.MainForm->close();
+        }
+        TSheetOptions read;
+        TSavedWindowState window;
+        LoadSettings(homeFolder, read, window);
+        EXPECT_EQ(read.sheetFormat, TSheetFormat::Png);
+        EXPECT_EQ(read.sizeIndex, changeSize ? 2 : 3);
+        EXPECT_EQ(read.customWidth, changeSize ? 0 : 3508);
+        EXPECT_EQ(read.customHeight, changeSize ? 0 : 2480);
+    }
 }
 
 // The picture dialog's folder is written back as it was read until the dialog is opened; then

@@ -216,11 +216,17 @@ struct HeifFixture {
     int orientation = 1;  // how the stored picture is shown: irot/imir boxes
     Bytes icc;
     Bytes exif;  // an Exif block added to the file
+    // A thumbnail fitted into a box of this side (none when 0), made from the scene at
+    // thumbnailSource's size (the primary image's when 0 x 0).
+    int thumbnailBox = 0;
+    std::array<int, 2> thumbnailSource{0, 0};
 };
 
 struct HeifContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
 };
+
+heif_image* SceneHeifImage(const HeifFixture& f, int width, int height);
 
 Bytes EncodeHeif(const HeifFixture& f, const std::string& path) {
     const std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
@@ -231,20 +237,54 @@ Bytes EncodeHeif(const HeifFixture& f, const std::string& path) {
     heif_encoder_set_lossy_quality(encoder, 95);
     // 4:2:0, the chroma of cameras and phones (and the one the AV1 encoder takes at any depth).
     heif_encoder_set_parameter_string(encoder, "chroma", "420");
+    // The large pictures of the thumbnail cases encode quickly enough this way.
+    if (f.thumbnailBox > 0) heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+    heif_image* image = SceneHeifImage(f, f.width, f.height);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = static_cast<heif_orientation>(f.orientation);
+    heif_image_handle* handle = nullptr;
+    EXPECT_EQ(heif_context_encode_image(context.get(), image, encoder, options, &handle).code,
+              heif_error_Ok);
+    if (handle != nullptr && !f.exif.empty())
+        heif_context_add_exif_metadata(context.get(), handle, f.exif.data(),
+                                       static_cast<int>(f.exif.size()));
+    if (handle != nullptr && f.thumbnailBox > 0) {
+        const bool ownScene = f.thumbnailSource[0] > 0;
+        heif_image* source =
+            ownScene ? SceneHeifImage(f, f.thumbnailSource[0], f.thumbnailSource[1]) : image;
+        heif_image_handle* thumbnail = nullptr;
+        EXPECT_EQ(heif_context_encode_thumbnail(context.get(), source, handle, encoder, options,
+                                                f.thumbnailBox, &thumbnail)
+                      .code,
+                  heif_error_Ok);
+        EXPECT_NE(thumbnail, nullptr);
+        heif_image_handle_release(thumbnail);
+        if (ownScene) heif_image_release(source);
+    }
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    EXPECT_EQ(heif_context_write_to_file(context.get(), path.c_str()).code, heif_error_Ok);
+    return test::ReadFileBytes(path);
+}
+
+// The scene as a libheif image of width x height in the fixture's depth, alpha and colours.
+heif_image* SceneHeifImage(const HeifFixture& f, int width, int height) {
     const bool deep = f.bitDepth > 8;
     const heif_chroma chroma =
         deep ? (f.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (f.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* image = nullptr;
-    heif_image_create(f.width, f.height, heif_colorspace_RGB, chroma, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, f.width, f.height, f.bitDepth);
+    heif_image_create(width, height, heif_colorspace_RGB, chroma, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, width, height, f.bitDepth);
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    const Bytes scene = SceneRgb(f.width, f.height, f.alpha);
+    const Bytes scene = SceneRgb(width, height, f.alpha);
     const int channels = f.alpha ? 4 : 3;
-    for (int y = 0; y < f.height; ++y) {
-        for (int x = 0; x < f.width * channels; ++x) {
-            const uint8_t v = scene[static_cast<size_t>(y * f.width * channels + x)];
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width * channels; ++x) {
+            const uint8_t v = scene[static_cast<size_t>(y * width * channels + x)];
             if (deep) {
                 const int max = (1 << f.bitDepth) - 1;
                 const auto deepValue = static_cast<uint16_t>((v * max + 127) / 255);
@@ -267,20 +307,7 @@ Bytes EncodeHeif(const HeifFixture& f, const std::string& path) {
         heif_image_set_nclx_color_profile(image, nclx);
         heif_nclx_color_profile_free(nclx);
     }
-    heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = static_cast<heif_orientation>(f.orientation);
-    heif_image_handle* handle = nullptr;
-    EXPECT_EQ(heif_context_encode_image(context.get(), image, encoder, options, &handle).code,
-              heif_error_Ok);
-    if (handle != nullptr && !f.exif.empty())
-        heif_context_add_exif_metadata(context.get(), handle, f.exif.data(),
-                                       static_cast<int>(f.exif.size()));
-    heif_image_handle_release(handle);
-    heif_encoding_options_free(options);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    EXPECT_EQ(heif_context_write_to_file(context.get(), path.c_str()).code, heif_error_Ok);
-    return test::ReadFileBytes(path);
+    return image;
 }
 
 // libheif's own decoding of the primary image: interleaved 8-bit RGB (or RGBA) rows.
@@ -429,6 +456,46 @@ TEST(SpiloadHeifDamage, DamagedFilesFailTheirPicture) {
         ExpectDamageFailsOnePicture(world, name, good);
     }
 }
+
+// A thumbnail large enough for any cell (twice 800 x 600 on either side), of the primary
+// image's shape, is read in its place; any other thumbnail is not.
+struct HeifThumbnailCase {
+    const char* label;
+    int orientation;
+    int thumbnailBox;
+    std::array<int, 2> thumbnailSource;
+    std::array<int, 2> wantSize;  // upright
+};
+
+class SpiloadHeifThumbnail : public testing::TestWithParam<HeifThumbnailCase> {};
+
+TEST_P(SpiloadHeifThumbnail, ReadsTheThumbnailOnlyWhenItStandsIn) {
+    const HeifThumbnailCase& c = GetParam();
+    ShippedWorld world;
+    HeifFixture f;
+    f.width = 2000;
+    f.height = 1400;
+    f.orientation = c.orientation;
+    f.thumbnailBox = c.thumbnailBox;
+    f.thumbnailSource = c.thumbnailSource;
+    const std::string file = world.File("thumb.heic");
+    ASSERT_FALSE(EncodeHeif(f, file).empty());
+
+    const Bitmap picture = world.Read(file);
+    EXPECT_EQ(picture.Width(), c.wantSize[0]);
+    EXPECT_EQ(picture.Height(), c.wantSize[1]);
+    // Whichever image was read, it shows the scene upright (a thumbnail is turned by its own
+    // transformations, as the primary image by its).
+    ExpectQuadrants(picture, UprightQuadrants(c.orientation), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpiloadHeifThumbnail,
+    testing::Values(HeifThumbnailCase{"LargeEnoughIsRead", 1, 1700, {0, 0}, {1700, 1190}},
+                    HeifThumbnailCase{"RotatedByIrotIsReadUpright", 6, 1700, {0, 0}, {1190, 1700}},
+                    HeifThumbnailCase{"TooSmallIsNot", 1, 1000, {0, 0}, {2000, 1400}},
+                    HeifThumbnailCase{"OfAnotherShapeIsNot", 1, 1700, {1800, 1000}, {2000, 1400}}),
+    [](const testing::TestParamInfo<HeifThumbnailCase>& p) { return p.param.label; });
 
 // ---- JPEG XL ----
 

@@ -52,6 +52,29 @@ TEST(OutputFileName, WithPagesANumberIsFreeOnlyWhenItsSheetAndPageNamesAre) {
     }
 }
 
+TEST(OutputFileName, ANumberIsFreeOnlyWhenNoFormatTakesIt) {
+    struct Case {
+        TSheetFormat format;
+        bool withPage;
+        std::set<std::string> existing;
+        std::string want;
+    };
+    const Case cases[] = {
+        {TSheetFormat::Png, false, {}, "/o/T-00000.png"},
+        {TSheetFormat::Png, false, {"/o/T-00000.jpg"}, "/o/T-00001.png"},
+        {TSheetFormat::Jpeg, false, {"/o/T-00000.png", "/o/T-00001.jpg"}, "/o/T-00002.jpg"},
+        {TSheetFormat::Png, false, {"/o/T-00000.html"}, "/o/T-00000.png"},
+        {TSheetFormat::Png, true, {"/o/T-00000.html", "/o/T-00001.png"}, "/o/T-00002.png"},
+        // Another extension is no sheet of ours.
+        {TSheetFormat::Jpeg, false, {"/o/T-00000.jpeg", "/o/T-00000.PNG"}, "/o/T-00000.jpg"},
+    };
+    for (const Case& c : cases) {
+        auto exists = [&](const std::string& n) { return c.existing.count(n) > 0; };
+        EXPECT_EQ(OutputFileName("/o", "T", exists, c.withPage, c.format), c.want) << c.want;
+    }
+    EXPECT_EQ(SheetFileName("/o", "T", 100000, TSheetFormat::Png), "/o/T-100000.png");
+}
+
 TEST(OutputFileName, FillsGapsThenCountsOn) {
     // THUMB-00000 and THUMB-00002 exist; three sheets take 00001, 00003, 00004.
     std::set<std::string> existing{"/o/THUMB-00000.jpg", "/o/THUMB-00002.jpg"};
@@ -83,8 +106,10 @@ TEST(OutputFileName, TheSearchEndsWhenTheCounterRunsOut) {
     };
     EXPECT_THROW(OutputFileName("/o", "THUMB", everyNameTaken), Exception);
     EXPECT_EQ(calls, kSheetNumberLimit);
-    // The last number is still handed out.
-    auto allButTheLast = [](const std::string& n) { return n != "/o/T-999999.jpg"; };
+    // The last number is still handed out (its names in every format free).
+    auto allButTheLast = [](const std::string& n) {
+        return n != "/o/T-999999.jpg" && n != "/o/T-999999.png";
+    };
     EXPECT_EQ(OutputFileName("/o", "T", allButTheLast), "/o/T-999999.jpg");
     // A NUL would make the name test and the write see another file.
     auto none = [](const std::string&) { return false; };

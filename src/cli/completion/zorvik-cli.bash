@@ -30,7 +30,12 @@ _zorvik_cli() {
         --caption-position)
             _zorvik_cli_reply -W "top bottom" -- "$cur"; return ;;
         --format)
-            _zorvik_cli_reply -W "ppm png jpg" -- "$cur"; return ;;
+            if [[ $verb == make ]]; then
+                _zorvik_cli_reply -W "jpg png" -- "$cur"
+            else
+                _zorvik_cli_reply -W "ppm png jpg" -- "$cur"
+            fi
+            return ;;
         --plugin-timeout|--max-picture-memory|--jobs|--memory|--grid|--space|--quality|--prefix|--caption|--caption-font|--background|--label-background|--caption-color|--at)
             return ;;
     esac
@@ -46,7 +51,7 @@ _zorvik_cli() {
             _zorvik_cli_reply -W "make view decode plugins --help --version" -- "$cur" ;;
         make)
             if [[ $cur == -* ]]; then
-                _zorvik_cli_reply -W "$sheet --prefix --out --html --no-html --quality --gray --color --dry-run --json" -- "$cur"
+                _zorvik_cli_reply -W "$sheet --prefix --out --html --no-html --format --quality --gray --color --dry-run --json" -- "$cur"
             else
                 _zorvik_cli_reply -f -- "$cur"
             fi ;;
